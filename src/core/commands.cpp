@@ -1,0 +1,21 @@
+// The command table: every command the page can call, where it runs and its argument key.
+// Each collector module keeps its handlers in src/core/<module>.cpp and lists them here,
+// below its own marker.
+#include "command.hpp"
+// -- includes: config
+// -- includes: memory, total_usages, proc
+// -- includes: cpu, sensors, battery
+// -- includes: gpu, disk, network
+
+namespace qv {
+
+CommandTable command_table() {
+  CommandTable table;
+  // -- commands: config (settings)
+  // -- commands: memory, total_usages, proc
+  // -- commands: cpu, sensors, battery
+  // -- commands: gpu, disk, network
+  return table;
+}
+
+}  // namespace qv
