@@ -142,9 +142,7 @@ ParsedU64 parse_u64(std::string_view text, uint64_t max) {
   return {value, {}};
 }
 
-std::optional<uint64_t> to_u64(std::string_view text) {
-  return parse_u64(text).value;
-}
+std::optional<uint64_t> to_u64(std::string_view text) { return parse_u64(text).value; }
 
 std::optional<int64_t> to_i64(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
