@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "config.hpp"
 #include "window.hpp"
 
 int main() {
-  // TODO(settings): call qv::create_config() here, first thing, once src/core/config.hpp lands;
-  // its result is ignored (a missing settings file never stops the program).
+  // First of all, so the page finds its settings; a failure never stops the program (the page
+  // then sees the error from get_configs and keeps its own defaults).
+  (void)qv::create_config();
   asio::thread_pool workers(4);
   int status = qv::app::run_window({qv::SysRoot::from_env(), workers.get_executor()});
   // Commands still running on workers are abandoned: closing the window ends the program now.

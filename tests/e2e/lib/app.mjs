@@ -10,7 +10,7 @@
 //
 // QV_APP_BINARY overrides the program (default: build/src/app/quorvane of this checkout).
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -85,7 +85,8 @@ export function isRunning(pid) {
 // the program's environment; `sysroot` sets QUORVANE_SYSROOT.
 export async function start({ env = {}, sysroot } = {}) {
   const scratch = mkdtempSync(join(tmpdir(), 'quorvane-e2e-'));
-  const configHome = join(scratch, 'config');
+  const configHome = join(scratch, 'config');  // exists and is empty, as on a first start
+  mkdirSync(configHome);
   let xvfb;
   let driver;
   let session;
