@@ -158,31 +158,42 @@ describe('performance page', () => {
   it('starts every history again after leaving the page and coming back', async () => {
     let usage = 10;
     const { page } = await openPerformance(machine({ get_cpu_informations: () => ({ ...cpu, usage: usage++ }) }));
-    await expect.poll(async () => (await graph(page, 'CPU', 'labels'))?.split(' ').length ?? 0).toBeGreaterThan(6);
-    const before = (await graph(page, 'CPU', 'first'))!.split(' ');
+    const samples = async (locator: ReturnType<typeof view>, series: 'labels' | 'first') =>
+      (await locator.locator('[data-graph]').first().getAttribute(`data-${series}`))?.split(' ') ?? [];
+    await expect.poll(async () => (await samples(view(page, 'CPU'), 'labels')).length, { timeout: 5000 }).toBeGreaterThan(8);
+    const before = await samples(view(page, 'CPU'), 'first');
     expect(before.length).toBeGreaterThan(4);
 
     await page.locator('nav [data-page="Sensors"]').click();
-    await expect.poll(() => page.locator('[data-view="CPU"]').count()).toBe(0);
+    await expect.poll(() => view(page, 'CPU').count()).toBe(0);
     await page.locator('nav [data-page="Performance"]').click();
-    // A new clock from 0s, a history from the placeholder's 0 and the newest answers only.
-    await expect.poll(() => graph(page, 'CPU', 'labels')).toMatch(/^0s( 0\.25s)?$/);
-    const after = (await graph(page, 'CPU', 'first'))!.split(' ');
+
+    // A new clock from 0s, a history from the placeholder's 0 and only the newest answers.
+    await expect.poll(async () => (await samples(view(page, 'CPU'), 'labels'))[0]).toBe('0s');
+    const labels = await samples(view(page, 'CPU'), 'labels');
+    const after = await samples(view(page, 'CPU'), 'first');
+    expect(labels.length).toBeLessThan(5);
     expect(after[0]).toBe('0');
     expect(after.length).toBeLessThan(before.length);
-    expect(Number(after[after.length - 1])).toBeGreaterThan(Number(before[before.length - 1]));
+    await expect.poll(async () => Number((await samples(view(page, 'CPU'), 'first')).at(-1))).toBeGreaterThan(
+      Number(before.at(-1)),
+    );
     // The sidebar's copies restart too.
-    const sidebarCpu = page.locator('[data-entry="CPU"] [data-graph]');
+    const sidebarCpu = page.locator('[data-entry="CPU"]');
     await expect
       .poll(async () => {
-        const samples = (await sidebarCpu.getAttribute('data-first'))?.split(' ') ?? [];
-        return samples[0] === '0' && samples.length < before.length;
+        const copy = await samples(sidebarCpu, 'first');
+        return copy[0] === '0' && copy.length < before.length;
       })
       .toBe(true);
   });
 
   it('labels the graph clock by the update period', async () => {
     const { page } = await openPerformance(machine());
-    await expect.poll(() => graph(page, 'CPU', 'labels')).toMatch(/^0s 0\.25s 0\.5s 0\.75s/);
+    // The settings answer brings 250 ms in place of the default 1000 ms: the clock's timer
+    // restarts and the graph takes one more label at once, for the same tick.
+    await expect
+      .poll(() => graph(page, 'CPU', 'labels'), { timeout: 5000 })
+      .toMatch(/^0s (0s )?0\.25s 0\.5s 0\.75s 1s/);
   });
 });

@@ -71,7 +71,10 @@ function pageDefaults() {
 /** Live graphs of the machine's load: a sidebar of small graphs and the selected item's view. */
 export function PerformancePage() {
   const [store] = useState(createPerformanceStore);
-  const { config } = useSettingsHolder(pageDefaults, 'get_configs', 'set_performance_configs');
+  const holder = useSettingsHolder(pageDefaults, 'get_configs', 'set_performance_configs');
+  // A settings record that lacks a key (a hand-edited or older file) keeps that key's default
+  // rather than leaving a colour or the period undefined.
+  const config = useMemo(() => ({ ...pageDefaults(), ...holder.config }), [holder.config]);
   const [selected, setSelected] = useState('CPU');
 
   const colours = useMemo(
