@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
-import { performanceDefaults, processesDefaults } from '../src/shell/config';
 import { startBrowser, type BrowserEnv } from './browser';
+import { configWith } from './configs';
 import { fail, type Handler } from './fakeNative';
 
 let env: BrowserEnv;
@@ -12,8 +12,8 @@ afterAll(async () => {
   await env?.close();
 });
 
-// A quick period keeps the tests short; the rest is the page-side defaults.
-const configs = () => ({ ...processesDefaults, ...performanceDefaults, language: 'en', performance_update_time: 250 });
+// A quick period keeps the tests short.
+const configs = () => configWith({ performance_update_time: 250 });
 
 const cpu = {
   name: 'AMD Ryzen 7 5800X',
