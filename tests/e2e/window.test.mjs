@@ -51,7 +51,7 @@ describe('the window', () => {
       for (const sheet of document.styleSheets) {
         for (const rule of sheet.cssRules) {
           if (rule instanceof CSSFontFaceRule) {
-            for (const m of rule.style.getPropertyValue('src').matchAll(/url\("?([^")]+)"?\)/g)) {
+            for (const m of rule.style.getPropertyValue('src').matchAll(/url\\("?([^")]+)"?\\)/g)) {
               urls.push(new URL(m[1], sheet.href ?? location.href).href);
             }
           }
