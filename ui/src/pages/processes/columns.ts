@@ -1,10 +1,10 @@
-import type { ProcessRow } from "./types";
+import type { ProcessRow } from './types';
 
 /** How a column's values compare when the table is sorted by it. */
-export type SortRule = "text" | "integer" | "decimal" | "size";
+export type SortRule = 'text' | 'integer' | 'decimal' | 'size';
 
 /** Which sum a column's cells are shaded against, if any. */
-export type ShadeRule = "none" | "cpu" | "memory" | "read" | "write";
+export type ShadeRule = 'none' | 'cpu' | 'memory' | 'read' | 'write';
 
 export interface Column {
   key: string;
@@ -23,17 +23,17 @@ const column = (key: string, sort: SortRule, shade: ShadeRule): Column => ({
 
 /** Every column the table knows, in the order it always shows them. */
 export const COLUMNS: readonly Column[] = [
-  column("user", "text", "none"),
-  column("pid", "integer", "none"),
-  column("ppid", "integer", "none"),
-  column("name", "text", "none"),
-  column("state", "text", "none"),
-  column("memory", "size", "memory"),
-  column("cpu_usage", "decimal", "cpu"),
-  column("read_disk_usage", "size", "read"),
-  column("write_disk_usage", "size", "write"),
-  column("read_disk_speed", "size", "read"),
-  column("write_disk_speed", "size", "write"),
+  column('user', 'text', 'none'),
+  column('pid', 'integer', 'none'),
+  column('ppid', 'integer', 'none'),
+  column('name', 'text', 'none'),
+  column('state', 'text', 'none'),
+  column('memory', 'size', 'memory'),
+  column('cpu_usage', 'decimal', 'cpu'),
+  column('read_disk_usage', 'size', 'read'),
+  column('write_disk_usage', 'size', 'write'),
+  column('read_disk_speed', 'size', 'read'),
+  column('write_disk_speed', 'size', 'write'),
 ];
 
 const BY_KEY = new Map(COLUMNS.map((c) => [c.key, c]));

@@ -1,9 +1,9 @@
-import type { ProcessRow } from "./types";
+import type { ProcessRow } from './types';
 
-// A field as the search sees it: numbers in decimal, null (and a missing value) as "null".
+// A field as the search sees it: numbers in decimal, null (and a missing value) as 'null'.
 function fieldText(value: unknown): string {
-  if (value == null) return "null";
-  if (typeof value === "object") return JSON.stringify(value);
+  if (value == null) return 'null';
+  if (typeof value === 'object') return JSON.stringify(value);
   return String(value);
 }
 
@@ -13,7 +13,7 @@ function fieldText(value: unknown): string {
  * (and gives back the same list, so a memoised table sees no change).
  */
 export function filterRows(rows: readonly ProcessRow[], search: string): readonly ProcessRow[] {
-  if (search === "") return rows;
+  if (search === '') return rows;
   const needle = search.toLowerCase();
   return rows.filter((row) => {
     for (const key in row) {

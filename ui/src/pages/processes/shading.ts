@@ -1,6 +1,6 @@
-import type { ShadeRule } from "./columns";
-import { parseDecimal, sizeInKb } from "./parse";
-import type { Sums } from "./sums";
+import type { ShadeRule } from './columns';
+import { parseDecimal, sizeInKb } from './parse';
+import type { Sums } from './sums';
 
 /** How much lighter than the body background a cell is drawn: 0 leaves it unshaded. */
 export type ShadeAmount = 0 | 0.05 | 0.1 | 0.15;
@@ -30,15 +30,15 @@ function shareShade(value: unknown, sum: number): ShadeAmount {
  */
 export function shadeAmount(rule: ShadeRule, value: unknown, sums: Sums): ShadeAmount {
   switch (rule) {
-    case "none":
+    case 'none':
       return 0;
-    case "cpu":
+    case 'cpu':
       return cpuShade(value);
-    case "memory":
+    case 'memory':
       return shareShade(value, sums.memory);
-    case "read":
+    case 'read':
       return shareShade(value, sums.read);
-    case "write":
+    case 'write':
       return shareShade(value, sums.write);
   }
 }

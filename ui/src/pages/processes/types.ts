@@ -10,11 +10,11 @@ export interface TotalUsages {
 
 export const EMPTY_TOTALS: TotalUsages = { memory: null, cpu: null, processes: null };
 
-export type SortDirection = "asc" | "desc";
+export type SortDirection = 'asc' | 'desc';
 
 export interface SortState {
   key: string;
   direction: SortDirection;
 }
 
-export const INITIAL_SORT: SortState = { key: "memory", direction: "desc" };
+export const INITIAL_SORT: SortState = { key: 'memory', direction: 'desc' };
