@@ -3,6 +3,7 @@
 // below its own marker.
 #include "command.hpp"
 // -- includes: config
+#include "config_commands.hpp"
 // -- includes: memory, total_usages, proc
 // -- includes: cpu, sensors, battery
 // -- includes: gpu, disk, network
@@ -12,6 +13,7 @@ namespace qv {
 CommandTable command_table() {
   CommandTable table;
   // -- commands: config (settings)
+  add_config_commands(table);
   // -- commands: memory, total_usages, proc
   // -- commands: cpu, sensors, battery
   // -- commands: gpu, disk, network
