@@ -80,7 +80,7 @@ describe('the processes page', () => {
     assert.equal(row[3], targetName);
     assert.equal(row[4], 'Sleeping');
 
-    await app.click(await app.findElement('tbody tr.row'));
+    await app.click(await app.findElement('tbody tr.row td:nth-child(4)'));
     assert.equal(await app.execute(`return document.querySelector('tbody tr.row').getAttribute('aria-selected')`), 'true');
     await app.screenshot(join(screenshots, 'processes-selected.png'));
     await app.click(await app.findElement('[data-role="kill-process"]'));
