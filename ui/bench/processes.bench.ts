@@ -1,6 +1,7 @@
 // The processes page with 5,000 processes: how long from a `get_processes` answer reaching the
 // page to the table drawn (sort, filter, sums, shading, the rows in view, style and layout), as
 // the median of 20 refreshes, and the page's JavaScript heap. Prints figures; fails on none.
+import { cpus, loadavg } from 'node:os';
 import { afterAll, beforeAll, it } from 'vitest';
 import { startBrowser, type BrowserEnv } from '../e2e/browser';
 import { configWith } from '../e2e/configs';
@@ -112,6 +113,8 @@ it(`draws ${ROWS} processes per refresh`, async () => {
       `  sorted by name, search "root":        ${ms(median(searched))} (min ${ms(Math.min(...searched))}, max ${ms(Math.max(...searched))}; ${Number(shown) - 1} rows pass, ${drawn} drawn)`,
       `  JSON text of one answer:              ${(parse.bytes / 1024).toFixed(0)} KiB, parsed in ${ms(parse.ms)}`,
       `  page heap after GC:                   ${(heap.usedSize / 1024 / 1024).toFixed(1)} MiB used of ${(heap.totalSize / 1024 / 1024).toFixed(1)} MiB`,
+      // Other work on the machine stretches every figure: the load says how much.
+      `  machine: ${cpus().length} cores, load average ${loadavg()[0].toFixed(1)} over the last minute`,
     ].join('\n'),
   );
 });
