@@ -27,7 +27,6 @@ describe('the window', () => {
   let app;
   before(async () => {
     app = await start();
-    await app.session.setTimeouts({ script: 10000 });
   });
   after(() => app?.close());
 
@@ -162,7 +161,6 @@ describe('settings at start-up', () => {
     const app = await start({ env: { XDG_CONFIG_HOME: '/nonexistent/quorvane-e2e' } });
     try {
       assert.equal(await app.url(), 'quorvane://app/index.html');
-      await app.session.setTimeouts({ script: 10000 });
       const [configs] = await app.executeAsync(POST_COMMANDS, [[{ cmd: 'get_configs' }]]);
       assert.deepEqual(configs, { ok: false, value: 'No such file or directory' });
     } finally {
