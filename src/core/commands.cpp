@@ -7,6 +7,8 @@
 // -- includes: memory, total_usages, proc
 // -- includes: cpu, sensors, battery
 // -- includes: gpu, disk, network
+#include "disk.hpp"
+#include "network.hpp"
 
 namespace qv {
 
@@ -17,6 +19,9 @@ CommandTable command_table() {
   // -- commands: memory, total_usages, proc
   // -- commands: cpu, sensors, battery
   // -- commands: gpu, disk, network
+  table.push_back({"get_disks", Runs::Worker, "", {}, get_disks});
+  table.push_back({"get_network", Runs::Worker, "", {}, get_network});
+  table.push_back({"get_interfaces", Runs::Worker, "", {}, get_interfaces});
   return table;
 }
 
