@@ -8,6 +8,7 @@
 // -- includes: cpu, sensors, battery
 // -- includes: gpu, disk, network
 #include "disk.hpp"
+#include "gpu.hpp"
 #include "network.hpp"
 
 namespace qv {
@@ -19,6 +20,7 @@ CommandTable command_table() {
   // -- commands: memory, total_usages, proc
   // -- commands: cpu, sensors, battery
   // -- commands: gpu, disk, network
+  table.push_back({"get_gpu_informations", Runs::Worker, "", {}, get_gpu_informations});
   table.push_back({"get_disks", Runs::Worker, "", {}, get_disks});
   table.push_back({"get_network", Runs::Worker, "", {}, get_network});
   table.push_back({"get_interfaces", Runs::Worker, "", {}, get_interfaces});
