@@ -5,6 +5,9 @@
 // -- includes: config
 // -- includes: memory, total_usages, proc
 // -- includes: cpu, sensors, battery
+#include "battery.hpp"
+#include "cpu.hpp"
+#include "sensors.hpp"
 // -- includes: gpu, disk, network
 
 namespace qv {
@@ -14,6 +17,9 @@ CommandTable command_table() {
   // -- commands: config (settings)
   // -- commands: memory, total_usages, proc
   // -- commands: cpu, sensors, battery
+  table.push_back(get_cpu_informations_command());
+  table.push_back(get_sensors_command());
+  table.push_back(get_batteries_command());
   // -- commands: gpu, disk, network
   return table;
 }
