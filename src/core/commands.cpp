@@ -3,6 +3,7 @@
 // below its own marker.
 #include "command.hpp"
 // -- includes: config
+#include "config_commands.hpp"
 // -- includes: memory, total_usages, proc
 // -- includes: cpu, sensors, battery
 #include "battery.hpp"
@@ -15,6 +16,7 @@ namespace qv {
 CommandTable command_table() {
   CommandTable table;
   // -- commands: config (settings)
+  add_config_commands(table);
   // -- commands: memory, total_usages, proc
   // -- commands: cpu, sensors, battery
   table.push_back(get_cpu_informations_command());
