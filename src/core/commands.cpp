@@ -10,6 +10,8 @@
 #include "cpu.hpp"
 #include "sensors.hpp"
 // -- includes: gpu, disk, network
+#include "disk.hpp"
+#include "network.hpp"
 
 namespace qv {
 
@@ -23,6 +25,9 @@ CommandTable command_table() {
   table.push_back(get_sensors_command());
   table.push_back(get_batteries_command());
   // -- commands: gpu, disk, network
+  table.push_back({"get_disks", Runs::Worker, "", {}, get_disks});
+  table.push_back({"get_network", Runs::Worker, "", {}, get_network});
+  table.push_back({"get_interfaces", Runs::Worker, "", {}, get_interfaces});
   return table;
 }
 
