@@ -11,6 +11,7 @@
 #include "sensors.hpp"
 // -- includes: gpu, disk, network
 #include "disk.hpp"
+#include "gpu.hpp"
 #include "network.hpp"
 
 namespace qv {
@@ -25,6 +26,7 @@ CommandTable command_table() {
   table.push_back(get_sensors_command());
   table.push_back(get_batteries_command());
   // -- commands: gpu, disk, network
+  table.push_back({"get_gpu_informations", Runs::Worker, "", {}, get_gpu_informations});
   table.push_back({"get_disks", Runs::Worker, "", {}, get_disks});
   table.push_back({"get_network", Runs::Worker, "", {}, get_network});
   table.push_back({"get_interfaces", Runs::Worker, "", {}, get_interfaces});
