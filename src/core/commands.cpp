@@ -4,6 +4,10 @@
 #include "command.hpp"
 // -- includes: config
 // -- includes: memory, total_usages, proc
+#include "memory.hpp"
+#include "proc_kill.hpp"
+#include "proc_list.hpp"
+#include "total_usages.hpp"
 // -- includes: cpu, sensors, battery
 // -- includes: gpu, disk, network
 
@@ -13,6 +17,10 @@ CommandTable command_table() {
   CommandTable table;
   // -- commands: config (settings)
   // -- commands: memory, total_usages, proc
+  table.push_back({"get_mem_info", Runs::Inline, "", get_mem_info_command, {}});
+  table.push_back({"get_total_usages", Runs::Worker, "", {}, get_total_usages});
+  table.push_back({"get_processes", Runs::Worker, "", {}, get_processes_command});
+  table.push_back({"kill_process", Runs::Inline, "process", kill_process_command, {}});
   // -- commands: cpu, sensors, battery
   // -- commands: gpu, disk, network
   return table;
