@@ -3,6 +3,7 @@
 // below its own marker.
 #include "command.hpp"
 // -- includes: config
+#include "config_commands.hpp"
 // -- includes: memory, total_usages, proc
 #include "memory.hpp"
 #include "proc_kill.hpp"
@@ -16,6 +17,7 @@ namespace qv {
 CommandTable command_table() {
   CommandTable table;
   // -- commands: config (settings)
+  add_config_commands(table);
   // -- commands: memory, total_usages, proc
   table.push_back({"get_mem_info", Runs::Inline, "", get_mem_info_command, {}});
   table.push_back({"get_total_usages", Runs::Worker, "", {}, get_total_usages});

@@ -88,21 +88,26 @@ std::string os_error_text(int err) {
 }
 
 ParsedU64 parse_u64(std::string_view text, uint64_t max) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return {std::nullopt, "cannot parse integer from empty string"};
+  if (text.front() == '+') {
+    text.remove_prefix(1);
+    if (text.empty()) return {std::nullopt, "invalid digit found in string"};  // a sign alone
+  }
+  // Digits are taken left to right and the first problem wins: "99999999999x" is too large
+  // before its last character is seen.
   uint64_t value = 0;
-  bool overflow = false;
   for (char c : text) {
     if (c < '0' || c > '9') return {std::nullopt, "invalid digit found in string"};
     unsigned d = static_cast<unsigned>(c - '0');
-    if (!overflow && (value > (max - d) / 10)) overflow = true;
-    if (!overflow) value = value * 10 + d;
+    if (value > (max - d) / 10) return {std::nullopt, "number too large to fit in target type"};
+    value = value * 10 + d;
   }
-  if (overflow) return {std::nullopt, "number too large to fit in target type"};
   return {value, {}};
 }
 
-std::optional<uint64_t> to_u64(std::string_view text) { return parse_u64(text).value; }
+std::optional<uint64_t> to_u64(std::string_view text) {
+  return parse_u64(text).value;
+}
 
 std::optional<int64_t> to_i64(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);

@@ -1,0 +1,61 @@
+// The settings record as a new settings file gives it (the answer of `get_configs`), for canned
+// answers: `configWith({ language: 'de' })`.
+import type { ConfigData } from '../src/shell/config';
+
+export const fileDefaults: ConfigData = {
+  processes_update_time: 2000,
+  processes_body_background_color: '#2d2d2d',
+  processes_body_color: '#ffffff',
+  processes_head_background_color: '#252526',
+  processes_head_color: '#ffffff',
+  processes_table_values: ['user', 'pid', 'ppid', 'name', 'state', 'cpu_usage', 'memory'],
+  performance_update_time: 1000,
+  performance_sidebar_background_color: '#333333',
+  performance_sidebar_color: '#ffffff',
+  performance_sidebar_selected_color: '#ffffff',
+  performance_background_color: '#2d2d2d',
+  performance_title_color: '#ffffff',
+  performance_label_color: '#6d6d6d',
+  performance_value_color: '#ffffff',
+  performance_graph_color: '#09ffff',
+  performance_sec_graph_color: '#ff6384',
+  sensors_update_time: 2000,
+  sensors_background_color: '#2b2b2b',
+  sensors_foreground_color: '#ffffff',
+  sensors_boxes_background_color: '#3a3a3a',
+  sensors_boxes_foreground_color: '#ffffff',
+  sensors_battery_background_color: '#38e740',
+  sensors_battery_frame_color: '#ffffff',
+  sensors_boxes_title_foreground_color: '#0088dd',
+  disks_update_time: 5000,
+  disks_background_color: '#2b2b2b',
+  disks_boxes_background_color: '#3a3a3a',
+  disks_name_foreground_color: '#ffffff',
+  disks_size_foreground_color: '#cccccc',
+  disks_partition_background_color: '#4a4a4a',
+  disks_partition_usage_background_color: '#2b2b2b',
+  disks_partition_name_foreground_color: '#61dafb',
+  disks_partition_type_foreground_color: '#a3be8c',
+  disks_partition_usage_foreground_color: '#ffcb6b',
+  navbar_background_color: '#222222',
+  navbar_buttons_background_color: '#f3eae8',
+  navbar_buttons_foreground_color: '#212830',
+  navbar_search_background_color: '#f3eae8',
+  navbar_search_foreground_color: '#212830',
+  heatbar_color_one: '#00FF00',
+  heatbar_color_two: '#33FF00',
+  heatbar_color_three: '#66FF00',
+  heatbar_color_four: '#99FF00',
+  heatbar_color_five: '#CCFF00',
+  heatbar_color_six: '#FFFF00',
+  heatbar_color_seven: '#FFCC00',
+  heatbar_color_eight: '#FF9900',
+  heatbar_color_nine: '#FF6600',
+  heatbar_color_ten: '#FF0000',
+  language: 'en',
+};
+
+/** A fresh whole record: the file defaults with `changes` applied. */
+export function configWith(changes: Partial<ConfigData> = {}): ConfigData {
+  return { ...fileDefaults, processes_table_values: [...fileDefaults.processes_table_values], ...changes };
+}

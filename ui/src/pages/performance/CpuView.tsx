@@ -1,0 +1,80 @@
+import { useTranslation } from 'react-i18next';
+import { DetailView } from './DetailView';
+import { kilohertzAsGhz, shown, withSuffix } from './format';
+import { usePerformance, useViewClock } from './store';
+import {
+  Figures,
+  Label,
+  LeftColumn,
+  RightColumn,
+  Row,
+  SmallLabel,
+  SmallValue,
+  Stack,
+  Stacks,
+  Value,
+} from './styles';
+
+export function CpuView() {
+  const { t } = useTranslation();
+  const tick = useViewClock();
+  const cpu = usePerformance((s) => s.cpu);
+  const history = usePerformance((s) => s.cpuHistory);
+  const processes = usePerformance((s) => s.processes);
+  return (
+    <DetailView tick={tick} title={t('performance.cpu')} subtitle={shown(cpu.name)} first={history} maxValue={100}>
+      <Figures>
+        <LeftColumn>
+          <Stacks>
+            <Stack>
+              <SmallLabel>{t('performance.speed')}</SmallLabel>
+              <Value data-figure="speed">{withSuffix(cpu.current_speed, 'GHz')}</Value>
+            </Stack>
+            <Stack>
+              <SmallLabel>{t('performance.usage')}</SmallLabel>
+              <Value data-figure="usage">{withSuffix(cpu.usage, '%')}</Value>
+            </Stack>
+            <Stack>
+              <SmallLabel>{t('performance.temperature')}</SmallLabel>
+              <Value data-figure="temperature">{shown(cpu.temperature)}</Value>
+            </Stack>
+            <Stack $right>
+              <SmallLabel>{t('performance.processes')}</SmallLabel>
+              <Value data-figure="processes">{shown(processes)}</Value>
+            </Stack>
+          </Stacks>
+          <Stack>
+            <SmallLabel>{t('performance.uptime')}</SmallLabel>
+            <Value data-figure="uptime">{shown(cpu.uptime)}</Value>
+          </Stack>
+        </LeftColumn>
+        <RightColumn>
+          <Row>
+            <Label>{t('performance.socket')}</Label>
+            <SmallValue data-figure="socket">{shown(cpu.socket)}</SmallValue>
+          </Row>
+          <Row>
+            <Label>{t('performance.cores')}</Label>
+            <SmallValue data-figure="cores">{shown(cpu.cores)}</SmallValue>
+          </Row>
+          <Row>
+            <Label>{t('performance.threads')}</Label>
+            <SmallValue data-figure="threads">{shown(cpu.threads)}</SmallValue>
+          </Row>
+          <Row>
+            <Label>{t('performance.base_speed')}</Label>
+            <SmallValue data-figure="base_speed">{kilohertzAsGhz(cpu.base_speed)}</SmallValue>
+          </Row>
+          <Row>
+            <Label>{t('performance.max_speed')}</Label>
+            <SmallValue data-figure="max_speed">{kilohertzAsGhz(cpu.max_speed)}</SmallValue>
+          </Row>
+          <Row>
+            <Label>{t('performance.virtualization')}</Label>
+            <SmallValue data-figure="virtualization">{shown(cpu.virtualization)}</SmallValue>
+          </Row>
+        </RightColumn>
+      </Figures>
+    </DetailView>
+  );
+}

@@ -1,0 +1,77 @@
+import { useEffect, useRef } from 'react';
+import { buildChart, type LineChart } from './chart';
+import { nextLabels } from './clock';
+import { lastOf, SHORT_HISTORY } from './history';
+import { usePerformanceSettings } from './store';
+
+export interface HistoryGraphProps {
+  /** The value of the graph's clock: the graph changes only when it does. */
+  tick: number;
+  firstGraphValue: readonly number[];
+  secondGraphValue?: readonly number[];
+  /** Top of the vertical axis; chosen from the data when not given. */
+  maxValue?: number;
+  height?: string;
+  width?: string;
+}
+
+const NONE: readonly number[] = [];
+
+/**
+ * A line graph of one or two histories. The chart is built when the element is created and
+ * again only when a graph colour or the top changes; each clock tick replaces its labels and
+ * data and redraws without animation. Samples that arrive between ticks wait for the next one.
+ */
+export function HistoryGraph({
+  tick,
+  firstGraphValue,
+  secondGraphValue = NONE,
+  maxValue,
+  height = '40vh',
+  width = '80vw',
+}: HistoryGraphProps) {
+  const settings = usePerformanceSettings();
+  const colour = settings.performance_graph_color;
+  const secondColour = settings.performance_sec_graph_color;
+  const period = settings.performance_update_time;
+
+  const box = useRef<HTMLDivElement>(null);
+  const canvas = useRef<HTMLCanvasElement>(null);
+  const chart = useRef<LineChart | null>(null);
+  // The latest lists, read at the tick (not a reason to redraw by themselves).
+  const values = useRef({ firstGraphValue, secondGraphValue });
+  useEffect(() => {
+    values.current = { firstGraphValue, secondGraphValue };
+  });
+
+  useEffect(() => {
+    if (!canvas.current) return undefined;
+    const built = buildChart(canvas.current, colour, secondColour, maxValue);
+    chart.current = built;
+    return () => {
+      built.destroy();
+      if (chart.current === built) chart.current = null;
+    };
+  }, [colour, secondColour, maxValue]);
+
+  useEffect(() => {
+    const c = chart.current;
+    if (!c) return;
+    c.data.labels = nextLabels(c.data.labels ?? [], tick, period);
+    c.data.datasets[0].data = lastOf(values.current.firstGraphValue, SHORT_HISTORY);
+    c.data.datasets[1].data = lastOf(values.current.secondGraphValue, SHORT_HISTORY);
+    c.update('none');
+    // What the graph shows, also as text: for assistive tools and for tests.
+    if (box.current) {
+      box.current.dataset.labels = c.data.labels.join(' ');
+      box.current.dataset.first = c.data.datasets[0].data.join(' ');
+      box.current.dataset.second = c.data.datasets[1].data.join(' ');
+    }
+  }, [tick, period]);
+
+  return (
+    <div ref={box} data-graph style={{ position: 'relative', height, width }}>
+      <canvas ref={canvas} />
+    </div>
+  );
+}

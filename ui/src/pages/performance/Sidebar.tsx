@@ -1,0 +1,118 @@
+import type { ReactNode } from 'react';
+import { useTranslation } from 'react-i18next';
+import styled from 'styled-components';
+import { usePageStore } from '../../shell/pageStore';
+import { HistoryGraph } from './HistoryGraph';
+import { usePerformance, usePerformanceSettings } from './store';
+import { useGraphClock } from './useGraphClock';
+
+const Bar = styled.nav`
+  flex: 0 0 240px;
+  width: 240px;
+  height: 100%;
+  padding: 14px;
+  background: var(--perf-sidebar-bg);
+  color: var(--perf-sidebar-color);
+  overflow: hidden;
+  /* Scrolls only while the pointer is over it. */
+  &:hover {
+    overflow-y: auto;
+  }
+  &::-webkit-scrollbar {
+    width: 10px;
+  }
+  &::-webkit-scrollbar-track {
+    background: transparent;
+  }
+  &::-webkit-scrollbar-thumb {
+    background: #888;
+    border-radius: 4px;
+  }
+  &::-webkit-scrollbar-thumb:hover {
+    background: #555;
+  }
+  @supports not selector(::-webkit-scrollbar) {
+    scrollbar-width: thin;
+    scrollbar-color: #888 transparent;
+  }
+`;
+
+const SidebarTitle = styled.h2`
+  font-size: 1.5em;
+  font-weight: normal;
+  margin-bottom: 20px;
+`;
+
+const Entries = styled.ul`
+  list-style: none;
+`;
+
+const Entry = styled.li<{ $selected: boolean }>`
+  font-size: 14px;
+  margin-bottom: 10px;
+  padding: 5px;
+  border-radius: 5px;
+  cursor: pointer;
+  color: ${(p) => (p.$selected ? 'var(--perf-selected-light)' : 'var(--perf-selected)')};
+  background: ${(p) => (p.$selected ? 'var(--perf-sidebar-bg-light)' : 'var(--perf-sidebar-bg)')};
+  transition: background 0.3s;
+  &:hover {
+    background: var(--perf-sidebar-bg-light);
+  }
+`;
+
+interface SidebarProps {
+  selected: string;
+  onSelect: (key: string) => void;
+}
+
+const isWifi = (name: string) => name.startsWith('wl');
+const isEthernet = (name: string) => name.startsWith('en') || name.startsWith('eth');
+
+/** The list of monitored items, each with a small graph of its recent history. */
+export function Sidebar({ selected, onSelect }: SidebarProps) {
+  const { t } = useTranslation();
+  const tick = useGraphClock(usePerformanceSettings().performance_update_time);
+  const cpu = usePageStore((s) => s.cpu);
+  const memory = usePageStore((s) => s.memory);
+  const maxMemory = usePageStore((s) => s.maxMemory);
+  const gpu = usePageStore((s) => s.gpu);
+  const wifiDown = usePageStore((s) => s.wifiDownloadSpeed);
+  const wifiUp = usePageStore((s) => s.wifiUploadSpeed);
+  const ethDown = usePageStore((s) => s.ethernetDownloadSpeed);
+  const ethUp = usePageStore((s) => s.ethernetUploadSpeed);
+  const interfaces = usePerformance((s) => s.interfaces);
+  const gpuFromNative = usePerformance((s) => s.gpuFromNative);
+  const disks = usePerformance((s) => s.disks);
+
+  const entry = (key: string, label: string, graph: ReactNode) => (
+    <Entry key={key} data-entry={key} $selected={selected === key} onClick={() => onSelect(key)}>
+      {label}
+      {graph}
+    </Entry>
+  );
+  const small = (first: readonly number[], second?: readonly number[], maxValue?: number) => (
+    <HistoryGraph
+      tick={tick}
+      firstGraphValue={first}
+      secondGraphValue={second}
+      maxValue={maxValue}
+      height="120px"
+      width="100%"
+    />
+  );
+
+  return (
+    <Bar>
+      <SidebarTitle>{t('sidebar.performance')}</SidebarTitle>
+      <Entries>
+        {entry('CPU', t('sidebar.cpu'), small(cpu, undefined, 100))}
+        {maxMemory > 0 && entry('Memory', t('sidebar.memory'), small(memory, undefined, maxMemory))}
+        {gpuFromNative && entry('GPU', t('sidebar.gpu'), small(gpu, undefined, 100))}
+        {interfaces.some(isWifi) && entry('Wi-Fi', t('sidebar.wifi'), small(wifiDown, wifiUp))}
+        {interfaces.some(isEthernet) && entry('Ethernet', t('sidebar.ethernet'), small(ethDown, ethUp))}
+        {[...disks].map(([name, disk]) => entry(name, name, small(disk.readHistory, disk.writeHistory)))}
+      </Entries>
+    </Bar>
+  );
+}

@@ -1,0 +1,46 @@
+// The page's own store: one per shown page, so leaving the page drops every history and
+// showing it again starts from the start values. Elements read single fields of it.
+import { createContext, useContext } from 'react';
+import { useGraphClock } from './useGraphClock';
+import { useStore } from 'zustand';
+import { createStore, type StoreApi } from 'zustand/vanilla';
+import type { PerformanceConfig } from '../../shell/config';
+import { initialState, type PerformanceState } from './state';
+
+export type PerformanceStore = StoreApi<PerformanceState>;
+
+export function createPerformanceStore(): PerformanceStore {
+  return createStore<PerformanceState>()(() => initialState());
+}
+
+/** Feeds one answer (or a failure, as `undefined`) through a pure state step. */
+export function applyAnswer(
+  store: PerformanceStore,
+  step: (s: PerformanceState, answer: unknown) => PerformanceState,
+  answer: unknown,
+): void {
+  store.setState((s) => step(s, answer), true);
+}
+
+export const PerformanceStoreContext = createContext<PerformanceStore | null>(null);
+
+/** One field (or a value derived from fields) of the page's store. */
+export function usePerformance<T>(select: (s: PerformanceState) => T): T {
+  const store = useContext(PerformanceStoreContext);
+  if (!store) throw new Error('usePerformance outside the performance page');
+  return useStore(store, select);
+}
+
+/** The performance settings, read once by the page and shared by all its elements. */
+export const PerformanceSettingsContext = createContext<PerformanceConfig | null>(null);
+
+export function usePerformanceSettings(): PerformanceConfig {
+  const config = useContext(PerformanceSettingsContext);
+  if (!config) throw new Error('usePerformanceSettings outside the performance page');
+  return config;
+}
+
+/** A graph clock of its own for the calling view, at the page's update period. */
+export function useViewClock(): number {
+  return useGraphClock(usePerformanceSettings().performance_update_time);
+}

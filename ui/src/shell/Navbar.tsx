@@ -1,0 +1,162 @@
+import styled from 'styled-components';
+import { useTranslation } from 'react-i18next';
+import type { IconType } from 'react-icons';
+import { BsCpu, BsFloppy, BsSearch, BsSpeedometer2, BsThermometerHalf } from 'react-icons/bs';
+import { LuSettings2 } from 'react-icons/lu';
+import type { TranslationKey } from '../i18n';
+import type { NavbarConfig } from './config';
+import type { PageKey } from './pages';
+import { usePageStore } from './pageStore';
+import { useSectionSettings } from './useSectionSettings';
+
+interface Colors {
+  $background: string;
+  $foreground: string;
+}
+
+const Bar = styled.nav<{ $background: string }>`
+  position: fixed;
+  top: 0;
+  left: 0;
+  width: 100%;
+  height: 30px;
+  z-index: 1000;
+  background: ${(p) => p.$background};
+  display: flex;
+  align-items: center;
+  justify-content: center;
+`;
+
+const Links = styled.ul`
+  display: flex;
+  list-style: none;
+`;
+
+// The current page's button and the hovered one take the buttons' colours; the others are
+// transparent with their text in the buttons' background colour.
+const NavButton = styled.button<Colors & { $current: boolean }>`
+  display: flex;
+  align-items: center;
+  gap: 8px;
+  border-radius: 4px;
+  border: none;
+  outline: none;
+  font-size: 12px;
+  cursor: pointer;
+  padding: 4px 8px;
+  margin: 0 5px;
+  background: ${(p) => (p.$current ? p.$background : 'transparent')};
+  color: ${(p) => (p.$current ? p.$foreground : p.$background)};
+
+  &:hover {
+    background: ${(p) => p.$background};
+    color: ${(p) => p.$foreground};
+  }
+`;
+
+const LeftEdge = styled.div`
+  position: absolute;
+  left: 1em;
+`;
+
+const RightEdge = styled.div`
+  position: absolute;
+  right: 1em;
+`;
+
+const SearchBox = styled.input<Colors>`
+  position: absolute;
+  right: 5em;
+  width: 15%;
+  padding: 2px 4px;
+  border-radius: 2px;
+  border: none;
+  outline: none;
+  color: ${(p) => p.$foreground};
+  background: ${(p) => p.$background};
+`;
+
+const PAGE_BUTTONS: ReadonlyArray<{ page: PageKey; icon: IconType; label: TranslationKey }> = [
+  { page: 'Proc', icon: BsCpu, label: 'navbar.processes' },
+  { page: 'Performance', icon: BsSpeedometer2, label: 'navbar.performance' },
+  { page: 'Sensors', icon: BsThermometerHalf, label: 'navbar.sensors' },
+  { page: 'Disks', icon: BsFloppy, label: 'navbar.disks' },
+];
+
+export interface NavbarProps {
+  page: PageKey;
+  searchOpen: boolean;
+  onNavigate: (page: PageKey) => void;
+  onToggleSearch: () => void;
+}
+
+/**
+ * The fixed bar at the top. Its colours are read once, when the page starts: changes made on the
+ * settings page reach it at the next start.
+ */
+export function Navbar({ page, searchOpen, onNavigate, onToggleSearch }: NavbarProps) {
+  const { t } = useTranslation();
+  const { config } = useSectionSettings('navbar');
+  const processSearch = usePageStore((s) => s.processSearch);
+  const setProcessSearch = usePageStore((s) => s.setProcessSearch);
+  const colors = buttonColors(config);
+
+  return (
+    <Bar $background={config.navbar_background_color}>
+      <LeftEdge>
+        <NavButton
+          {...colors}
+          $current={page === 'Config'}
+          data-page="Config"
+          aria-current={page === 'Config' ? 'page' : undefined}
+          onClick={() => onNavigate('Config')}
+        >
+          <LuSettings2 />
+        </NavButton>
+      </LeftEdge>
+      <Links>
+        {PAGE_BUTTONS.map(({ page: target, icon: Icon, label }) => (
+          <li key={target}>
+            <NavButton
+              {...colors}
+              $current={page === target}
+              data-page={target}
+              aria-current={page === target ? 'page' : undefined}
+              onClick={() => onNavigate(target)}
+            >
+              <Icon /> {t(label)}
+            </NavButton>
+          </li>
+        ))}
+      </Links>
+      {page === 'Proc' && (
+        <>
+          {searchOpen && (
+            <SearchBox
+              $background={config.navbar_search_background_color}
+              $foreground={config.navbar_search_foreground_color}
+              data-role="search-box"
+              type="text"
+              autoFocus
+              placeholder={t('navbar.search.placeholder')}
+              value={processSearch}
+              onChange={(e) => setProcessSearch(e.target.value)}
+            />
+          )}
+          <RightEdge>
+            <NavButton {...colors} $current data-role="search-toggle" onClick={onToggleSearch}>
+              <BsSearch />
+            </NavButton>
+          </RightEdge>
+        </>
+      )}
+    </Bar>
+  );
+}
+
+function buttonColors(config: NavbarConfig): Colors {
+  return {
+    $background: config.navbar_buttons_background_color,
+    $foreground: config.navbar_buttons_foreground_color,
+  };
+}

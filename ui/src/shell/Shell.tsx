@@ -1,0 +1,97 @@
+import { useCallback, useEffect, useState, type ComponentType } from 'react';
+import styled from 'styled-components';
+import { ProcessesPage } from '../pages/processes';
+import { PerformancePage } from '../pages/performance';
+import { SensorsPage } from '../pages/sensors';
+import { DisksPage } from '../pages/disks';
+import { SettingsPage } from '../pages/settings';
+import { Navbar } from './Navbar';
+import { START_PAGE, shortcutTarget, type PageKey } from './pages';
+import { usePageStore } from './pageStore';
+
+const Frame = styled.div`
+  width: 100%;
+  height: 100%;
+  display: flex;
+  flex-direction: column;
+  align-items: center;
+  overflow: hidden;
+`;
+
+const Content = styled.main`
+  width: 100%;
+  height: 100%;
+  padding-top: 30px;
+`;
+
+const ProcessesContainer = styled.div`
+  width: 100%;
+  height: 100%;
+  overflow: hidden;
+`;
+
+const PAGES: Record<PageKey, ComponentType> = {
+  Proc: ProcessesPage,
+  Performance: PerformancePage,
+  Sensors: SensorsPage,
+  Disks: DisksPage,
+  Config: SettingsPage,
+};
+
+/** The navigation bar and the content area showing the current page. */
+export function Shell() {
+  const [page, setPage] = useState<PageKey>(START_PAGE);
+  const [searchOpen, setSearchOpen] = useState(false);
+  const setProcessSearch = usePageStore((s) => s.setProcessSearch);
+
+  const closeSearch = useCallback(() => {
+    setSearchOpen(false);
+    setProcessSearch('');
+  }, [setProcessSearch]);
+
+  // Buttons and shortcuts alike: the search box only lives on the processes page.
+  const navigate = useCallback(
+    (target: PageKey) => {
+      setPage(target);
+      if (target !== 'Proc') closeSearch();
+    },
+    [closeSearch],
+  );
+
+  const toggleSearch = useCallback(() => {
+    if (searchOpen) closeSearch();
+    else setSearchOpen(true);
+  }, [searchOpen, closeSearch]);
+
+  useEffect(() => {
+    // The keys keep their default action.
+    const onKeyDown = (event: KeyboardEvent) => {
+      const target = shortcutTarget(event);
+      if (target) navigate(target);
+    };
+    window.addEventListener('keydown', onKeyDown);
+    return () => window.removeEventListener('keydown', onKeyDown);
+  }, [navigate]);
+
+  // Keyed by page, so a page shown again starts from nothing.
+  const Page = PAGES[page];
+  return (
+    <Frame>
+      <Navbar
+        page={page}
+        searchOpen={searchOpen}
+        onNavigate={navigate}
+        onToggleSearch={toggleSearch}
+      />
+      <Content data-current-page={page}>
+        {page === 'Proc' ? (
+          <ProcessesContainer>
+            <Page key={page} />
+          </ProcessesContainer>
+        ) : (
+          <Page key={page} />
+        )}
+      </Content>
+    </Frame>
+  );
+}

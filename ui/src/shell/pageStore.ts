@@ -1,0 +1,46 @@
+import { create } from 'zustand';
+
+/**
+ * Values that more than one page element reads, kept for the life of the page (never saved).
+ * Read single fields so an element redraws only when its field changes:
+ *   const cpu = usePageStore((s) => s.cpu);
+ *   const setCpu = usePageStore((s) => s.setCpu);
+ */
+export interface PageStore {
+  cpu: number[];
+  memory: number[];
+  maxMemory: number;
+  gpu: number[];
+  wifiDownloadSpeed: number[];
+  wifiUploadSpeed: number[];
+  ethernetDownloadSpeed: number[];
+  ethernetUploadSpeed: number[];
+  processSearch: string;
+  setCpu: (cpu: number[]) => void;
+  setMemory: (memory: number[]) => void;
+  setMaxMemory: (maxMemory: number) => void;
+  setGpu: (gpu: number[]) => void;
+  setWifiSpeed: (download: number[], upload: number[]) => void;
+  setEthernetSpeed: (download: number[], upload: number[]) => void;
+  setProcessSearch: (text: string) => void;
+}
+
+export const usePageStore = create<PageStore>()((set) => ({
+  cpu: [],
+  memory: [],
+  maxMemory: 0,
+  gpu: [],
+  wifiDownloadSpeed: [],
+  wifiUploadSpeed: [],
+  ethernetDownloadSpeed: [],
+  ethernetUploadSpeed: [],
+  processSearch: '',
+  setCpu: (cpu) => set({ cpu }),
+  setMemory: (memory) => set({ memory }),
+  setMaxMemory: (maxMemory) => set({ maxMemory }),
+  setGpu: (gpu) => set({ gpu }),
+  setWifiSpeed: (wifiDownloadSpeed, wifiUploadSpeed) => set({ wifiDownloadSpeed, wifiUploadSpeed }),
+  setEthernetSpeed: (ethernetDownloadSpeed, ethernetUploadSpeed) =>
+    set({ ethernetDownloadSpeed, ethernetUploadSpeed }),
+  setProcessSearch: (processSearch) => set({ processSearch }),
+}));

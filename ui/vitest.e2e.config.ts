@@ -1,0 +1,12 @@
+import { defineConfig } from 'vitest/config';
+
+// The browser tests: Node drives Chromium against the built page (run "npm run build" first).
+export default defineConfig({
+  test: {
+    environment: 'node',
+    include: ['e2e/**/*.spec.ts'],
+    testTimeout: 30000,
+    hookTimeout: 60000,
+    fileParallelism: false,
+  },
+});
