@@ -11,6 +11,8 @@
 #include "total_usages.hpp"
 // -- includes: cpu, sensors, battery
 // -- includes: gpu, disk, network
+#include "disk.hpp"
+#include "network.hpp"
 
 namespace qv {
 
@@ -25,6 +27,9 @@ CommandTable command_table() {
   table.push_back({"kill_process", Runs::Inline, "process", kill_process_command, {}});
   // -- commands: cpu, sensors, battery
   // -- commands: gpu, disk, network
+  table.push_back({"get_disks", Runs::Worker, "", {}, get_disks});
+  table.push_back({"get_network", Runs::Worker, "", {}, get_network});
+  table.push_back({"get_interfaces", Runs::Worker, "", {}, get_interfaces});
   return table;
 }
 

@@ -17,6 +17,9 @@ std::vector<std::string_view> split_words(std::string_view text);
 std::string_view trim(std::string_view text);
 
 bool is_valid_utf8(std::string_view text);
+// The text with every byte sequence that is not valid UTF-8 replaced by U+FFFD (one per
+// maximal invalid sequence prefix, as decoders usually do).
+std::string replace_invalid_utf8(std::string_view text);
 // The system's description of an errno value, for example "No such file or directory".
 std::string os_error_text(int err);
 

@@ -40,6 +40,16 @@ describe('start-up language', () => {
     expect(foreignRequests).toEqual([]);
   });
 
+  it('keeps the left-to-right layout and the document language in Arabic', async () => {
+    const { page } = await env.open({ handlers: { get_configs: () => configWith({ language: 'ar' }) } });
+    await expect.poll(() => navLabels(page)).toEqual(['العمليات', 'الأداء', 'المستشعرات', 'الأقراص']);
+    expect(await page.evaluate(() => [document.documentElement.dir, document.documentElement.lang])).toEqual([
+      '',
+      'en',
+    ]);
+    await page.screenshot({ path: 'test-results/shell-ar.png' });
+  });
+
   it.each([
     ['missing', {}],
     ['empty', configWith({ language: '' })],
@@ -98,6 +108,7 @@ describe('navigation', () => {
     await expect.poll(() => box.evaluate((e) => e === document.activeElement)).toBe(true);
     expect(await box.getAttribute('placeholder')).toBe('Search...');
     await page.keyboard.type('bash');
+    await page.screenshot({ path: 'test-results/shell-search.png' });
     // The box shows `processSearch` itself (it is bound to the store), so its value is the stored text.
     expect(await box.inputValue()).toBe('bash');
 

@@ -1,4 +1,1 @@
-// Placeholder until the page is built: the shell shows it under its page key.
-export function ProcessesPage() {
-  return <section data-page-content="processes" />;
-}
+export { ProcessesPage } from './ProcessesPage';

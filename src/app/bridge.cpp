@@ -1,0 +1,98 @@
+#include "bridge.hpp"
+
+#include <iostream>
+#include <memory>
+
+namespace qv::app {
+
+std::string host_message_script() {
+  std::string script = "window.__quorvane_post = (message) => window.webkit.messageHandlers.";
+  script.append(kMessageHandlerName);
+  script.append(".postMessage(JSON.stringify(message));");
+  return script;
+}
+
+std::string reply_script(std::uint32_t id, std::string_view json_text) {
+  const std::string name = "_" + std::to_string(id);
+  std::string script;
+  script.reserve(json_text.size() + 2 * name.size() + 128);
+  script.append("(() => { const f = window[\"").append(name).append("\"]; ");
+  script.append("if (typeof f === \"function\") f(").append(json_text).append("); ");
+  script.append("else console.warn(\"Callback ").append(name);
+  script.append(" not found: the page was reloaded\"); })();");
+  return script;
+}
+
+namespace {
+
+void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto* dispatcher = static_cast<Dispatcher*>(data);
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  // The host's message function posts JSON text; anything else posted on the channel is turned
+  // into JSON here so the dispatcher can judge (and drop) it like any malformed message.
+  gchar* text =
+      jsc_value_is_string(value) ? jsc_value_to_string(value) : jsc_value_to_json(value, 0);
+  dispatcher->handle(text ? text : "");
+  g_free(text);
+}
+
+// The view the replies run in. Cleared by GObject when the view is finalised; created, read and
+// destroyed only on the UI thread (the dispatcher and the queued replies that hold it live there).
+struct ReplyTarget {
+  WebKitWebView* view = nullptr;
+  ~ReplyTarget() {
+    if (view) g_object_remove_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&view));
+  }
+};
+
+struct PendingReply {
+  std::shared_ptr<ReplyTarget> target;
+  std::string script;
+};
+
+gboolean run_reply(gpointer data) {
+  auto* reply = static_cast<PendingReply*>(data);
+  if (reply->target->view) {
+    webkit_web_view_evaluate_javascript(reply->target->view, reply->script.c_str(),
+                                        static_cast<gssize>(reply->script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void free_reply(gpointer data) {
+  delete static_cast<PendingReply*>(data);
+}
+
+}  // namespace
+
+void install_message_handler(WebKitUserContentManager* manager, Dispatcher& dispatcher) {
+  std::string source = host_message_script();
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+
+  std::string signal = "script-message-received::";
+  signal.append(kMessageHandlerName);
+  g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_script_message), &dispatcher);
+  if (!webkit_user_content_manager_register_script_message_handler(manager, kMessageHandlerName)) {
+    std::cerr << "quorvane: could not register the script message handler\n";
+  }
+}
+
+ReplySink reply_sink_for(WebKitWebView* view) {
+  auto target = std::make_shared<ReplyTarget>();
+  target->view = view;
+  g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&target->view));
+  return [target](std::uint32_t id, std::string json_text) {
+    // Always queued on the UI thread's main context, never run here: from a worker the call
+    // must not touch the view, and idle sources of one priority run in the order they were
+    // added, so replies reach the page in completion order.
+    g_idle_add_full(G_PRIORITY_DEFAULT, run_reply,
+                    new PendingReply{target, reply_script(id, json_text)}, free_reply);
+  };
+}
+
+}  // namespace qv::app

@@ -1,0 +1,163 @@
+#include "window.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include "bridge.hpp"
+#include "icon.hpp"
+#include "page_scheme.hpp"
+
+namespace qv::app {
+
+namespace {
+
+bool automation_requested() {
+  const char* value = std::getenv("QUORVANE_AUTOMATION");
+  return value && std::strcmp(value, "1") == 0;
+}
+
+// The view shows the embedded page and nothing else: navigation to any other address is
+// refused, in the top frame and in frames, and so is every new window.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+      WebKitNavigationAction* action =
+          webkit_navigation_policy_decision_get_navigation_action(navigation);
+      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      if (is_page_uri(uri)) return FALSE;  // the default: allow
+      std::cerr << "quorvane: refused navigation to " << (uri ? uri : "(none)") << '\n';
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+      // A response the view cannot show would become a download; the page has none.
+      if (!webkit_response_policy_decision_is_mime_type_supported(
+              WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      return FALSE;
+  }
+  return FALSE;
+}
+
+// Only what a monitor page needs: scripts and the page's own files. Media, WebRTC, WebGL and
+// audio stay off; scripts cannot open windows or reach the clipboard.
+WebKitSettings* make_settings() {
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_javascript(settings, TRUE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
+  webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_allow_top_navigation_to_data_urls(settings, FALSE);
+  webkit_settings_set_enable_media(settings, FALSE);
+  webkit_settings_set_enable_media_stream(settings, FALSE);
+  webkit_settings_set_enable_mediasource(settings, FALSE);
+  webkit_settings_set_enable_encrypted_media(settings, FALSE);
+  webkit_settings_set_enable_webrtc(settings, FALSE);
+  webkit_settings_set_enable_webaudio(settings, FALSE);
+  webkit_settings_set_enable_webgl(settings, FALSE);
+  webkit_settings_set_enable_html5_database(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  return settings;
+}
+
+// WebKitWebDriver drives the program through an automation session, which asks for a view to
+// control: it gets the main view (created with is-controlled-by-automation).
+WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer view) {
+  return WEBKIT_WEB_VIEW(view);
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, kPackageName);
+  webkit_application_info_set_version(info, 1, 0, 0);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), view);
+}
+
+// The page (or an automation client) closing the view closes the window.
+void on_view_close(WebKitWebView*, gpointer window) {
+  gtk_widget_destroy(GTK_WIDGET(window));
+}
+
+void set_icon(GtkWindow* window) {
+  const IconPixels& pixels = window_icon();
+  GdkPixbuf* icon = gdk_pixbuf_new_from_data(pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8, kIconSize,
+                                             kIconSize, kIconSize * 4, nullptr, nullptr);
+  gtk_window_set_icon(window, icon);
+  g_object_unref(icon);
+}
+
+}  // namespace
+
+int run_window(const CommandEnv& env) {
+  g_set_prgname(kPackageName);
+  g_set_application_name(kDescription);
+  // The program takes no command-line arguments, so GTK gets none either.
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::cerr << "quorvane: failed to initialise GTK: no display (neither DISPLAY nor "
+                 "WAYLAND_DISPLAY names a display that can be opened)\n";
+    return 1;
+  }
+
+  // Ephemeral: the view keeps no cache, cookies or local storage on disk; settings live in the
+  // settings file alone.
+  WebKitWebContext* context = webkit_web_context_new_ephemeral();
+  register_page_scheme(context);
+  const bool automation = automation_requested();
+  webkit_web_context_set_automation_allowed(context, automation);
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  WebKitSettings* settings = make_settings();
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                            "user-content-manager", content, "settings", settings,
+                                            "is-controlled-by-automation", automation, nullptr));
+  g_object_unref(settings);
+
+  // The dispatcher lives until the process ends: worker tasks still running when the window
+  // closes hold on to it, and they are abandoned, not awaited.
+  auto* dispatcher = new Dispatcher(command_table(), env, reply_sink_for(view));
+  install_message_handler(content, *dispatcher);
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_set_name(window, "main");
+  gtk_window_set_title(GTK_WINDOW(window), "quorvane");
+  gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
+  gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
+  gtk_window_set_decorated(GTK_WINDOW(window), TRUE);
+  set_icon(GTK_WINDOW(window));
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view, "close", G_CALLBACK(on_view_close), window);
+  if (automation) {
+    g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), view);
+  }
+  // Closing the only window ends the event loop, and with it the program.
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+  webkit_web_view_load_uri(view, kPageStartUri);
+  gtk_widget_show_all(window);
+  gtk_window_present(GTK_WINDOW(window));
+  gtk_widget_grab_focus(GTK_WIDGET(view));
+  gtk_main();
+
+  g_object_unref(content);
+  g_object_unref(context);
+  return 0;
+}
+
+}  // namespace qv::app

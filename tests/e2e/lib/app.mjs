@@ -1,0 +1,164 @@
+// Starts the real program for an end-to-end test: its own Xvfb display, WebKitWebDriver on a
+// free port, a WebDriver session that launches the program binary with QUORVANE_AUTOMATION=1,
+// and a fresh, empty XDG_CONFIG_HOME. close() tears all of it down.
+//
+//   const app = await start({ sysroot: 'tests/fixtures/...', env: { LANG: 'C' } });
+//   await app.waitFor('return document.querySelector("#root").childElementCount > 0');
+//   await app.click(await app.findElement('nav a'));
+//   await app.screenshot('/tmp/page.png');
+//   await app.close();
+//
+// QV_APP_BINARY overrides the program (default: build/src/app/quorvane of this checkout).
+import { spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { Session, waitForDriver } from './webdriver.mjs';
+
+export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
+export const appBinary = process.env.QV_APP_BINARY ?? join(repoRoot, 'build/src/app/quorvane');
+
+function freePort() {
+  return new Promise((resolvePort, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolvePort(port));
+    });
+  });
+}
+
+// Xvfb picks a free display itself and writes its number on the descriptor given by -displayfd.
+export function startXvfb() {
+  return new Promise((resolveX, reject) => {
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x800x24', '-nolisten', 'tcp'], {
+      stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
+    });
+    let text = '';
+    xvfb.once('error', reject);
+    xvfb.once('exit', (code) => reject(new Error(`Xvfb exited with ${code}`)));
+    xvfb.stdio[3].on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) resolveX({ display: `:${text.trim()}`, process: xvfb });
+    });
+  });
+}
+
+function stop(child) {
+  return new Promise((resolveStop) => {
+    if (!child || child.exitCode !== null || child.signalCode !== null) return resolveStop();
+    child.once('exit', () => resolveStop());
+    child.kill('SIGTERM');
+    setTimeout(() => child.kill('SIGKILL'), 3000).unref();
+  });
+}
+
+// Process ids whose parent is `pid`.
+export function childPids(pid) {
+  const children = [];
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (ppid === pid) children.push(Number(entry));
+    } catch {
+      // the process ended while we looked
+    }
+  }
+  return children;
+}
+
+export function isRunning(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2)[0] !== 'Z';
+  } catch {
+    return false;
+  }
+}
+
+// Starts the program under WebDriver. `env` adds to (or, with undefined values, removes from)
+// the program's environment; `sysroot` sets QUORVANE_SYSROOT.
+export async function start({ env = {}, sysroot } = {}) {
+  const scratch = mkdtempSync(join(tmpdir(), 'quorvane-e2e-'));
+  const configHome = join(scratch, 'config');  // exists and is empty, as on a first start
+  mkdirSync(configHome);
+  let xvfb;
+  let driver;
+  let session;
+  try {
+    xvfb = await startXvfb();
+    const port = await freePort();
+    const appEnv = {
+      ...process.env,
+      DISPLAY: xvfb.display,
+      XDG_CONFIG_HOME: configHome,
+      QUORVANE_AUTOMATION: '1',
+      ...(sysroot ? { QUORVANE_SYSROOT: resolve(sysroot) } : {}),
+      ...env,
+    };
+    delete appEnv.WAYLAND_DISPLAY;
+    for (const [k, v] of Object.entries(appEnv)) if (v === undefined) delete appEnv[k];
+    // The driver passes its environment on to the program it launches.
+    driver = spawn('WebKitWebDriver', [`--port=${port}`], { env: appEnv, stdio: ['ignore', 'pipe', 'pipe'] });
+    const output = [];
+    driver.stdout.on('data', (c) => output.push(c));
+    driver.stderr.on('data', (c) => output.push(c));
+    const baseUrl = `http://127.0.0.1:${port}`;
+    await waitForDriver(baseUrl);
+    session = await Session.create(baseUrl, {
+      'webkitgtk:browserOptions': { binary: appBinary, args: [] },
+    });
+
+    const app = {
+      session,
+      display: xvfb.display,
+      configHome,
+      scratch,
+      // Everything the driver and the program wrote on their standard output and error.
+      output: () => Buffer.concat(output).toString(),
+      pid: () => childPids(driver.pid).find((pid) => readFileSync(`/proc/${pid}/comm`, 'utf8').trim() === 'quorvane'),
+      execute: (script, args) => session.execute(script, args),
+      executeAsync: (script, args) => session.executeAsync(script, args),
+      findElement: (css) => session.findElement(css),
+      click: (element) => session.click(element),
+      sendKeys: (element, text) => session.sendKeys(element, text),
+      title: () => session.title(),
+      url: () => session.url(),
+      async screenshot(path) {
+        const png = await session.screenshot();
+        if (path) writeFileSync(path, png);
+        return png;
+      },
+      // Polls a script until it returns a truthy value, which it gives back.
+      async waitFor(script, { timeoutMs = 10000, args = [] } = {}) {
+        const until = Date.now() + timeoutMs;
+        for (;;) {
+          const value = await session.execute(script, args);
+          if (value) return value;
+          if (Date.now() > until) throw new Error(`timed out waiting for: ${script}`);
+          await new Promise((r) => setTimeout(r, 100));
+        }
+      },
+      async close() {
+        await session.delete().catch(() => {});
+        await stop(driver);
+        await stop(xvfb.process);
+        rmSync(scratch, { recursive: true, force: true });
+      },
+    };
+    // The first document may still be loading when the session opens.
+    await app.waitFor('return document.readyState === "complete" && location.protocol === "quorvane:"');
+    return app;
+  } catch (error) {
+    if (session) await session.delete().catch(() => {});
+    await stop(driver);
+    await stop(xvfb?.process);
+    rmSync(scratch, { recursive: true, force: true });
+    throw error;
+  }
+}

@@ -1,0 +1,116 @@
+// A small W3C WebDriver client over fetch: just the endpoints the end-to-end tests use.
+// https://www.w3.org/TR/webdriver2/ ; every answer is {value: ...}, errors carry value.error.
+
+const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
+
+export class WebDriverError extends Error {
+  constructor(method, path, value) {
+    super(`${method} ${path}: ${value.error}: ${value.message}`);
+    this.error = value.error;
+  }
+}
+
+async function request(baseUrl, method, path, body) {
+  const response = await fetch(baseUrl + path, {
+    method,
+    headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const answer = await response.json();
+  if (!response.ok || (answer.value && answer.value.error)) {
+    throw new WebDriverError(method, path, answer.value ?? {});
+  }
+  return answer.value;
+}
+
+// The driver is ready when GET /status says so.
+export async function waitForDriver(baseUrl, timeoutMs = 10000) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    try {
+      const status = await request(baseUrl, 'GET', '/status');
+      if (status.ready) return;
+    } catch {
+      // not listening yet
+    }
+    if (Date.now() > until) throw new Error(`WebDriver at ${baseUrl} did not start`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+export class Session {
+  constructor(baseUrl, id) {
+    this.baseUrl = baseUrl;
+    this.id = id;
+  }
+
+  // Opens a session; `capabilities` go under alwaysMatch.
+  static async create(baseUrl, capabilities) {
+    const value = await request(baseUrl, 'POST', '/session', {
+      capabilities: { alwaysMatch: capabilities },
+    });
+    return new Session(baseUrl, value.sessionId);
+  }
+
+  call(method, path, body) {
+    return request(this.baseUrl, method, `/session/${this.id}${path}`, body);
+  }
+
+  // Runs `script` (a function body) in the page and gives its return value.
+  execute(script, args = []) {
+    return this.call('POST', '/execute/sync', { script, args });
+  }
+
+  // Runs `script` with a callback as its last argument and gives the value passed to it.
+  executeAsync(script, args = []) {
+    return this.call('POST', '/execute/async', { script, args });
+  }
+
+  setTimeouts(timeouts) {
+    return this.call('POST', '/timeouts', timeouts);
+  }
+
+  title() {
+    return this.call('GET', '/title');
+  }
+
+  url() {
+    return this.call('GET', '/url');
+  }
+
+  navigate(url) {
+    return this.call('POST', '/url', { url });
+  }
+
+  // The element's reference, for click and sendKeys.
+  async findElement(cssSelector) {
+    const value = await this.call('POST', '/element', { using: 'css selector', value: cssSelector });
+    return value[ELEMENT_KEY];
+  }
+
+  async findElements(cssSelector) {
+    const value = await this.call('POST', '/elements', { using: 'css selector', value: cssSelector });
+    return value.map((e) => e[ELEMENT_KEY]);
+  }
+
+  click(element) {
+    return this.call('POST', `/element/${element}/click`, {});
+  }
+
+  sendKeys(element, text) {
+    return this.call('POST', `/element/${element}/value`, { text });
+  }
+
+  // The whole view as PNG bytes.
+  async screenshot() {
+    return Buffer.from(await this.call('GET', '/screenshot'), 'base64');
+  }
+
+  closeWindow() {
+    return this.call('DELETE', '/window');
+  }
+
+  delete() {
+    return request(this.baseUrl, 'DELETE', `/session/${this.id}`);
+  }
+}

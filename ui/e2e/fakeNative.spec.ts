@@ -1,0 +1,48 @@
+// The fake native side itself: the page developers' tests rely on it answering like the program.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { startBrowser, type BrowserEnv } from './browser';
+import { configWith } from './configs';
+
+let env: BrowserEnv;
+beforeAll(async () => {
+  env = await startBrowser();
+});
+afterAll(async () => {
+  await env?.close();
+});
+
+describe('fake native side', () => {
+  it('answers held commands in reverse order, reports unknown ones, and records the arguments', async () => {
+    const { page, native, consoleLines } = await env.open({
+      handlers: { get_configs: () => configWith(), get_x: (args) => args.n },
+    });
+    await native.waitForCalls('get_configs', 2);
+    native.hold('get_x');
+    await page.evaluate(() => {
+      const w = window as unknown as Record<string, unknown> & { got: string[] };
+      w.got = [];
+      for (const [n, ok, fail] of [
+        [1, 11, 12],
+        [2, 21, 22],
+        [3, 31, 32],
+      ]) {
+        w[`_${ok}`] = (v: unknown) => w.got.push(`ok ${v}`);
+        w[`_${fail}`] = (v: unknown) => w.got.push(`error ${v}`);
+        const cmd = n === 3 ? 'get_nothing' : 'get_x';
+        window.__quorvane_post?.({ cmd, callback: ok, error: fail, n });
+      }
+    });
+    await native.waitForHeld('get_x', 2);
+    await native.release('get_x', 'reverse');
+    await expect.poll(() => page.evaluate(() => (window as unknown as { got: string[] }).got)).toEqual([
+      'error command get_nothing not found',
+      'ok 2',
+      'ok 1',
+    ]);
+    expect(native.callsOf('get_x').map((c) => c.args)).toEqual([{ n: 1 }, { n: 2 }]);
+    // A reply whose function is gone warns, as the program does.
+    native.set('get_x', () => 'late');
+    await page.evaluate(() => window.__quorvane_post?.({ cmd: 'get_x', callback: 99, error: 98 }));
+    await expect.poll(() => consoleLines).toContain("warning: Couldn't find callback id 99 in window");
+  });
+});

@@ -1,0 +1,22 @@
+import { useTranslation } from 'react-i18next';
+import { lightenColor } from '../../shell/units';
+import { KillBarArea, KillButton } from './styles';
+
+interface Props {
+  headBackground: string;
+  bodyBackground: string;
+  body: string;
+  onKill: () => void;
+}
+
+/** The bar with the kill button, fixed along the bottom of the window while a row is selected. */
+export function KillBar({ headBackground, bodyBackground, body, onKill }: Props) {
+  const { t } = useTranslation();
+  return (
+    <KillBarArea style={{ background: headBackground }}>
+      <KillButton $bg={bodyBackground} $fg={body} $hoverBg={lightenColor(bodyBackground, 0.01)} onClick={onKill}>
+        {t('proc.kill_process')}
+      </KillButton>
+    </KillBarArea>
+  );
+}

@@ -1,0 +1,189 @@
+import { memo, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type RefObject } from 'react';
+import { useTranslation } from 'react-i18next';
+import { FaArrowDown, FaArrowUp } from 'react-icons/fa';
+import { lightenColor } from '../../shell/units';
+import { cellText, longestTexts } from './cells';
+import { tableFontSize, type Column } from './columns';
+import { SHADE_AMOUNTS, shadeAmount, type ShadeAmount } from './shading';
+import { Table } from './styles';
+import { cpuHeaderLine, memoryHeaderLine, type Sums } from './sums';
+import type { ProcessRow, SortState, TotalUsages } from './types';
+import { useScrollView, visibleRange } from './visibleRows';
+
+export interface TableColors {
+  headBackground: string;
+  head: string;
+  bodyBackground: string;
+  body: string;
+}
+
+interface Props {
+  columns: readonly Column[];
+  /** The displayed list: sorted, then filtered. */
+  rows: readonly ProcessRow[];
+  sums: Sums;
+  totals: TotalUsages;
+  sort: SortState;
+  onSort: (key: string) => void;
+  selected: number | null;
+  onSelect: (position: number) => void;
+  colors: TableColors;
+  /** The scrolling element the table sits in. */
+  scroller: RefObject<HTMLDivElement | null>;
+}
+
+type Shades = Readonly<Record<ShadeAmount, string>>;
+
+const ARIA_SORT = { asc: 'ascending', desc: 'descending' } as const;
+
+/**
+ * The process table. Only the rows in view are drawn, between two spacer rows that stand for
+ * the others; a hidden row of each column's longest text keeps the columns as wide as the
+ * whole list needs, so they neither jump while scrolling nor part from the header.
+ */
+export function ProcessTable(props: Props) {
+  const { columns, rows, sums, totals, sort, onSort, selected, onSelect, colors, scroller } = props;
+  const { t } = useTranslation();
+  const fontSize = tableFontSize(columns.length);
+
+  const shades = useMemo<Shades>(() => {
+    const entries = SHADE_AMOUNTS.map((a) => [a, lightenColor(colors.bodyBackground, a)]);
+    return { 0: colors.bodyBackground, ...Object.fromEntries(entries) } as Shades;
+  }, [colors.bodyBackground]);
+
+  const variables = useMemo(
+    () =>
+      ({
+        fontSize: `${fontSize}px`,
+        '--head-bg': colors.headBackground,
+        '--head-fg': colors.head,
+        '--head-hover-bg': lightenColor(colors.headBackground, 0.1),
+        '--head-line-fg': lightenColor(colors.head, 0.2),
+        '--body-bg': colors.bodyBackground,
+        '--body-fg': colors.body,
+        '--body-hover-bg': lightenColor(colors.bodyBackground, 0.1),
+        '--selected-bg': lightenColor(colors.bodyBackground, 0.15),
+      }) as CSSProperties,
+    [colors, fontSize],
+  );
+
+  // The height of one body row, measured once drawn (it depends on the font); the first
+  // guess is close enough for the first frame.
+  const [pitch, setPitch] = useState(() => Math.ceil(fontSize * 1.25) + 17);
+  const firstRow = useRef<HTMLTableRowElement>(null);
+  const view = useScrollView(scroller);
+  const { start, end } = visibleRange(view.top, view.height, pitch, rows.length);
+  const anyDrawn = end > start;
+  useLayoutEffect(() => {
+    const measured = firstRow.current?.getBoundingClientRect().height;
+    if (measured && Math.abs(measured - pitch) > 0.01) setPitch(measured);
+  }, [pitch, fontSize, anyDrawn]);
+  const longest = useMemo(() => longestTexts(columns, rows), [columns, rows]);
+
+  const lines: Record<string, string | null> = {
+    memory: memoryHeaderLine(totals.memory),
+    cpu_usage: cpuHeaderLine(sums),
+  };
+
+  const drawn: JSX.Element[] = [];
+  for (let i = start; i < end; i++) {
+    drawn.push(
+      <BodyRow
+        key={i}
+        rowRef={i === start ? firstRow : undefined}
+        position={i}
+        row={rows[i]}
+        columns={columns}
+        sums={sums}
+        shades={shades}
+        selected={i === selected}
+        onSelect={onSelect}
+      />,
+    );
+  }
+
+  return (
+    <Table style={variables} aria-rowcount={rows.length + 1}>
+      <thead>
+        <tr aria-rowindex={1}>
+          {columns.map((c) => {
+            const sorted = sort.key === c.key;
+            const line = lines[c.key];
+            return (
+              <th key={c.key} aria-sort={sorted ? ARIA_SORT[sort.direction] : 'none'} onClick={() => onSort(c.key)}>
+                <div className="head">
+                  <div className="block">
+                    {line != null && <div className="line">{line}</div>}
+                    <div className="label">{t(c.label)}</div>
+                  </div>
+                  {sorted &&
+                    (sort.direction === 'asc' ? (
+                      <FaArrowUp className="arrow" size={10} />
+                    ) : (
+                      <FaArrowDown className="arrow" size={10} />
+                    ))}
+                </div>
+              </th>
+            );
+          })}
+        </tr>
+      </thead>
+      <tbody>
+        <tr className="sizer" aria-hidden="true">
+          {longest.map((text, i) => (
+            <td key={columns[i].key}>
+              <div>{text}</div>
+            </td>
+          ))}
+        </tr>
+        <Spacer height={start * pitch} span={columns.length} />
+        {drawn}
+        <Spacer height={(rows.length - end) * pitch} span={columns.length} />
+      </tbody>
+    </Table>
+  );
+}
+
+function Spacer({ height, span }: { height: number; span: number }) {
+  if (height <= 0) return null;
+  return (
+    <tr className="spacer" aria-hidden="true">
+      <td colSpan={span} style={{ height }} />
+    </tr>
+  );
+}
+
+interface RowProps {
+  position: number;
+  row: ProcessRow;
+  columns: readonly Column[];
+  sums: Sums;
+  shades: Shades;
+  selected: boolean;
+  onSelect: (position: number) => void;
+  rowRef?: RefObject<HTMLTableRowElement>;
+}
+
+// A row redraws only when its own data, the sums or its selection change, not on a scroll.
+const BodyRow = memo(function BodyRow({ position, row, columns, sums, shades, selected, onSelect, rowRef }: RowProps) {
+  return (
+    <tr
+      ref={rowRef}
+      className={selected ? 'row selected' : 'row'}
+      aria-rowindex={position + 2}
+      aria-selected={selected}
+      onClick={() => onSelect(position)}
+    >
+      {columns.map((c) => {
+        const value = row[c.key];
+        // The selected row is never shaded: its cells let the selection colour show.
+        const amount = selected ? 0 : shadeAmount(c.shade, value, sums);
+        return (
+          <td key={c.key} className={amount ? 'shaded' : undefined} style={amount ? { background: shades[amount] } : undefined}>
+            <div>{cellText(c.key, value)}</div>
+          </td>
+        );
+      })}
+    </tr>
+  );
+});

@@ -1,0 +1,116 @@
+import { useCallback, useMemo, useRef, useState } from 'react';
+import { callCommand } from '../../shell/callCommand';
+import { usePageStore } from '../../shell/pageStore';
+import { Spinner } from '../../shell/Spinner';
+import { usePolling } from '../../shell/usePolling';
+import { useSectionSettings } from '../../shell/useSectionSettings';
+import { shownColumns } from './columns';
+import { filterRows } from './filter';
+import { KillBar } from './KillBar';
+import { ProcessTable } from './ProcessTable';
+import { PageArea } from './styles';
+import { computeSums } from './sums';
+import { nextSort, sortRows } from './sorting';
+import { EMPTY_TOTALS, INITIAL_SORT, type ProcessRow, type SortState, type TotalUsages } from './types';
+
+// Only object rows can be drawn; anything else in the answer is passed over.
+function toRows(answer: unknown): readonly ProcessRow[] | null {
+  if (!Array.isArray(answer)) return null;
+  return answer.filter((r): r is ProcessRow => r !== null && typeof r === 'object' && !Array.isArray(r));
+}
+
+function toTotals(answer: unknown): TotalUsages {
+  if (answer === null || typeof answer !== 'object') return EMPTY_TOTALS;
+  const { memory = null, cpu = null, processes = null } = answer as Partial<TotalUsages>;
+  return { memory, cpu, processes };
+}
+
+/** The processes page: the live process table, its totals, sorting, selection and the kill bar. */
+export function ProcessesPage() {
+  const { config } = useSectionSettings('processes');
+  const search = usePageStore((s) => s.processSearch);
+
+  const [rows, setRows] = useState<readonly ProcessRow[]>([]);
+  const [totals, setTotals] = useState<TotalUsages>(EMPTY_TOTALS);
+  const [sort, setSort] = useState<SortState>(INITIAL_SORT);
+  const [selected, setSelected] = useState<number | null>(null);
+
+  const period = config.processes_update_time;
+  usePolling<unknown>('get_processes', period, (answer) => {
+    const next = toRows(answer);
+    if (next) setRows(next);
+    else console.error('Error fetching data:', 'the process list is not a list');
+  });
+  // A null answer sets the totals back to all null.
+  usePolling<unknown>('get_total_usages', period, (answer) => setTotals(toTotals(answer)));
+
+  // Sorting runs only when the rows or the sort change, filtering only when the sorted list
+  // or the search change; a redraw for a selection or a totals answer reuses both.
+  const sorted = useMemo(() => sortRows(rows, sort), [rows, sort]);
+  const displayed = useMemo(() => filterRows(sorted, search), [sorted, search]);
+  const sums = useMemo(() => computeSums(rows), [rows]);
+  const tableValues = config.processes_table_values;
+  const columns = useMemo(() => shownColumns(Array.isArray(tableValues) ? tableValues : [], rows), [tableValues, rows]);
+
+  const onSort = useCallback((key: string) => setSort((s) => nextSort(s, key)), []);
+  // The selection is a position in the displayed list; clicking it again clears it.
+  const onSelect = useCallback((position: number) => setSelected((s) => (s === position ? null : position)), []);
+
+  const onKill = () => {
+    const row = selected === null ? undefined : displayed[selected];
+    if (row === undefined) {
+      // The filter left fewer rows than the selected position: there is nothing to end.
+      console.error('Failed to kill process:', `no process is shown at position ${(selected ?? 0) + 1}`);
+      return;
+    }
+    callCommand('kill_process', { process: row }).then(
+      () => console.log('Killing process:', row),
+      (error: unknown) => console.error('Failed to kill process:', error),
+    );
+  };
+
+  const colors = useMemo(
+    () => ({
+      headBackground: config.processes_head_background_color,
+      head: config.processes_head_color,
+      bodyBackground: config.processes_body_background_color,
+      body: config.processes_body_color,
+    }),
+    [
+      config.processes_head_background_color,
+      config.processes_head_color,
+      config.processes_body_background_color,
+      config.processes_body_color,
+    ],
+  );
+
+  const scroller = useRef<HTMLDivElement>(null);
+  return (
+    <PageArea ref={scroller} $killBar={selected !== null}>
+      {rows.length === 0 ? (
+        <Spinner />
+      ) : (
+        <ProcessTable
+          columns={columns}
+          rows={displayed}
+          sums={sums}
+          totals={totals}
+          sort={sort}
+          onSort={onSort}
+          selected={selected}
+          onSelect={onSelect}
+          colors={colors}
+          scroller={scroller}
+        />
+      )}
+      {selected !== null && (
+        <KillBar
+          headBackground={colors.headBackground}
+          bodyBackground={colors.bodyBackground}
+          body={colors.body}
+          onKill={onKill}
+        />
+      )}
+    </PageArea>
+  );
+}
