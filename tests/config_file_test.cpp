@@ -198,10 +198,10 @@ TEST(ConfigFile, UnreadableFileGivesTheSystemText) {
   EXPECT_EQ(qv::read_all_configs().error, "Is a directory");
 }
 
-std::optional<std::string> no_passwd_home() {
+static std::optional<std::string> no_passwd_home() {
   return std::nullopt;
 }
-std::optional<std::string> passwd_home_p() {
+static std::optional<std::string> passwd_home_p() {
   return "/p";
 }
 

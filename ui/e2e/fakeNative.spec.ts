@@ -40,9 +40,9 @@ describe('fake native side', () => {
       'ok 1',
     ]);
     expect(native.callsOf('get_x').map((c) => c.args)).toEqual([{ n: 1 }, { n: 2 }]);
-    // A reply whose function is gone warns, as the program does.
+    // A reply whose function is gone warns with the program's text.
     native.set('get_x', () => 'late');
     await page.evaluate(() => window.__quorvane_post?.({ cmd: 'get_x', callback: 99, error: 98 }));
-    await expect.poll(() => consoleLines).toContain("warning: Couldn't find callback id 99 in window");
+    await expect.poll(() => consoleLines).toContain('warning: Callback _99 not found: the page was reloaded');
   });
 });

@@ -76,7 +76,7 @@ export async function installFakeNative(
       .evaluate(({ id, value }) => {
         const fn = (window as unknown as Record<string, unknown>)[`_${id}`];
         if (typeof fn !== 'function') {
-          console.warn(`Couldn't find callback id ${id} in window`);
+          console.warn(`Callback _${id} not found: the page was reloaded`);
           return;
         }
         (fn as (v: unknown) => void)(value);
