@@ -12,6 +12,7 @@
 // -- includes: cpu, sensors, battery
 // -- includes: gpu, disk, network
 #include "disk.hpp"
+#include "gpu.hpp"
 #include "network.hpp"
 
 namespace qv {
@@ -27,6 +28,7 @@ CommandTable command_table() {
   table.push_back({"kill_process", Runs::Inline, "process", kill_process_command, {}});
   // -- commands: cpu, sensors, battery
   // -- commands: gpu, disk, network
+  table.push_back({"get_gpu_informations", Runs::Worker, "", {}, get_gpu_informations});
   table.push_back({"get_disks", Runs::Worker, "", {}, get_disks});
   table.push_back({"get_network", Runs::Worker, "", {}, get_network});
   table.push_back({"get_interfaces", Runs::Worker, "", {}, get_interfaces});

@@ -91,9 +91,13 @@ export const Heading = styled.h3`
   gap: 0.5em;
 `;
 
-/** A label at the left and its value at the right of the column. */
+/**
+ * A label at the left and its value at the right of the column. Figures never shrink, so in a
+ * narrow window the value wraps under its label instead of running over the next column.
+ */
 export const Row = styled.div`
   display: flex;
+  flex-wrap: wrap;
   justify-content: space-between;
   align-items: center;
 `;

@@ -1,0 +1,82 @@
+// The performance page in the real window, on the fixture machine (Wi-Fi and Ethernet
+// interfaces, an AMD card, disks) with the fake NVML library: every sidebar entry appears and
+// every detail view shows its figures. A screenshot of each view is saved for a person to see.
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { repoRoot, start } from './lib/app.mjs';
+
+const screenshots = process.env.QV_SCREENSHOT_DIR ?? join(repoRoot, 'build/e2e-screenshots');
+const fixture = join(repoRoot, 'tests/fixtures/machine-full');
+const fakeNvml = process.env.QV_FAKE_NVML_DIR ?? join(repoRoot, 'build/tests/fake_nvml');
+
+// The entry keys of the sidebar, in order.
+const ENTRIES = 'return [...document.querySelectorAll("[data-entry]")].map((e) => e.dataset.entry)';
+
+// The texts of a view: its subtitle and every figure, by name.
+const VIEW_TEXTS = `
+  const view = document.querySelector('[data-view="' + arguments[0] + '"]');
+  if (!view || view.style.display === 'none') return null;
+  const figures = {};
+  for (const f of view.querySelectorAll('[data-figure]')) figures[f.dataset.figure] = f.textContent;
+  return { subtitle: view.querySelector('h2')?.textContent ?? '', figures };`;
+
+// Runs `read` until `check` accepts its value or 15 s pass; gives the last value either way.
+async function eventually(read, check) {
+  const until = Date.now() + 15000;
+  for (;;) {
+    const value = await read();
+    if (check(value) || Date.now() > until) return value;
+    await new Promise((r) => setTimeout(r, 200));
+  }
+}
+
+// Until the fixture machine is in the tree this file has nothing to run against.
+const ready = existsSync(fixture);
+
+describe('the performance page', { skip: !ready && 'needs tests/fixtures/machine-full' }, () => {
+  let app;
+  before(async () => {
+    app = await start({ sysroot: fixture, env: { LD_LIBRARY_PATH: fakeNvml } });
+    await app.click(await app.findElement('nav [data-page="Performance"]'));
+    mkdirSync(screenshots, { recursive: true });
+  });
+  after(() => app?.close());
+
+  test('lists the processor, memory, graphics card, Wi-Fi, Ethernet and every disk', async () => {
+    const fixed = ['CPU', 'Memory', 'GPU', 'Wi-Fi', 'Ethernet'];
+    const entries = await eventually(
+      () => app.execute(ENTRIES),
+      (e) => e.length > 5 && fixed.every((k) => e.includes(k)),
+    );
+    assert.deepEqual(entries.slice(0, 5), fixed);
+    assert.ok(entries.length > 5, `disk entries: ${entries}`);
+  });
+
+  const checks = {
+    CPU: ({ subtitle, figures }) =>
+      subtitle !== 'Fetching CPU data...' && /GHz$/.test(figures.base_speed) && /^\d+$/.test(figures.processes),
+    Memory: ({ subtitle, figures }) => /^\d+ (GB|MB|KB|B)$/.test(subtitle) && /\d (GB|MB|KB|B)$/.test(figures.total),
+    GPU: ({ subtitle, figures }) => subtitle !== '' && subtitle !== 'No GPU detected' && figures.clock_speed !== '',
+    'Wi-Fi': ({ subtitle, figures }) => subtitle.startsWith('wl') && /\/s$/.test(figures.download) && figures.total_download !== '',
+    Ethernet: ({ subtitle, figures }) =>
+      /^(en|eth)/.test(subtitle) && /\/s$/.test(figures.download) && figures.total_download !== '',
+  };
+
+  test('shows the figures of every detail view', async () => {
+    const entries = await app.execute(ENTRIES);
+    for (const key of entries) {
+      await app.click(await app.findElement(`[data-entry="${key}"]`));
+      const check = checks[key] ?? (({ subtitle, figures }) => subtitle === key && /\/s$/.test(figures.read_speed));
+      const texts = await eventually(
+        () => app.execute(VIEW_TEXTS, [key]),
+        (t) => t !== null && check(t),
+      );
+      assert.ok(texts && check(texts), `view ${key} shows ${JSON.stringify(texts)}`);
+      // Let the graph take a few ticks before the picture.
+      await new Promise((r) => setTimeout(r, 2500));
+      await app.screenshot(join(screenshots, `performance-${key.replace(/[^A-Za-z0-9]/g, '')}.png`));
+    }
+  });
+});

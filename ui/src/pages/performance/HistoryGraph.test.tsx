@@ -1,0 +1,85 @@
+import { render } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { performanceDefaults } from '../../shell/config';
+import { HistoryGraph } from './HistoryGraph';
+import { PerformanceSettingsContext } from './store';
+
+// A stand-in for the Chart.js chart that records what the graph asks of it.
+interface FakeChart {
+  built: { colour: string; secondColour: string; maxValue: number | undefined };
+  data: { labels: string[]; datasets: { data: number[] }[] };
+  updates: number;
+  destroyed: boolean;
+  update: () => void;
+  destroy: () => void;
+}
+const charts: FakeChart[] = [];
+vi.mock('./chart', () => ({
+  buildChart: (_canvas: unknown, colour: string, secondColour: string, maxValue: number | undefined) => {
+    const chart: FakeChart = {
+      built: { colour, secondColour, maxValue },
+      data: { labels: [], datasets: [{ data: [] }, { data: [] }] },
+      updates: 0,
+      destroyed: false,
+      update() {
+        this.updates++;
+      },
+      destroy() {
+        this.destroyed = true;
+      },
+    };
+    charts.push(chart);
+    return chart;
+  },
+}));
+
+const settings = (changes = {}) => ({ ...performanceDefaults, performance_update_time: 1500, ...changes });
+
+function graph(tick: number, first: number[], maxValue?: number, config = settings()) {
+  return (
+    <PerformanceSettingsContext.Provider value={config}>
+      <HistoryGraph tick={tick} firstGraphValue={first} maxValue={maxValue} />
+    </PerformanceSettingsContext.Provider>
+  );
+}
+
+describe('HistoryGraph', () => {
+  beforeEach(() => {
+    charts.length = 0;
+  });
+
+  it('changes only on a tick, and is rebuilt only for a new colour or top', () => {
+    const view = render(graph(0, [1, 2], 100));
+    expect(charts).toHaveLength(1);
+    expect(charts[0].built).toEqual({ colour: '#09ffff', secondColour: '#ff6384', maxValue: 100 });
+    expect(charts[0].data.labels).toEqual(['0s']);
+    expect(charts[0].data.datasets[0].data).toEqual([1, 2]);
+
+    // New samples between ticks change nothing.
+    view.rerender(graph(0, [1, 2, 3], 100));
+    expect(charts[0].updates).toBe(1);
+    expect(charts[0].data.datasets[0].data).toEqual([1, 2]);
+
+    const samples = Array.from({ length: 30 }, (_, i) => i);
+    for (let tick = 1; tick <= 21; tick++) view.rerender(graph(tick, samples, 100));
+    expect(charts).toHaveLength(1);
+    expect(charts[0].data.labels).toHaveLength(20);
+    expect(charts[0].data.labels.slice(0, 3)).toEqual(['3s', '4.5s', '6s']);
+    expect(charts[0].data.datasets[0].data).toEqual(samples.slice(10));
+
+    // A new top: a new chart with empty labels until the next tick.
+    view.rerender(graph(21, samples, 16));
+    expect(charts).toHaveLength(2);
+    expect(charts[0].destroyed).toBe(true);
+    expect(charts[1].data.labels).toEqual([]);
+
+    view.rerender(graph(21, samples, 16, settings({ performance_graph_color: '#123456' })));
+    expect(charts).toHaveLength(3);
+    expect(charts[2].built.colour).toBe('#123456');
+
+    // A new period adds a label at once, for the same tick.
+    view.rerender(graph(21, samples, 16, settings({ performance_graph_color: '#123456', performance_update_time: 2000 })));
+    expect(charts).toHaveLength(3);
+    expect(charts[2].data.labels).toEqual(['42s']);
+  });
+});
