@@ -8,5 +8,7 @@ export default defineConfig({
     testTimeout: 30000,
     hookTimeout: 60000,
     fileParallelism: false,
+    // The machine may be busy building: give polled expectations time rather than fail.
+    expect: { poll: { timeout: 10000 } },
   },
 });

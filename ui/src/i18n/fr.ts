@@ -33,7 +33,7 @@ export const fr: Record<TranslationKey, string> = {
   'disks_config.partition_name_foreground_color': 'Couleur du nom des partitions',
   'disks_config.partition_type_foreground_color': 'Couleur du type des partitions',
   'disks_config.partition_usage_foreground_color': "Couleur de l'occupation des partitions",
-  'heatbar_config.title': 'Configuration de la barre thermique',
+  'heatbar_config.title': 'Configuration de la barre de température',
   'heatbar_config.color_one': 'Première couleur',
   'heatbar_config.color_two': 'Deuxième couleur',
   'heatbar_config.color_three': 'Troisième couleur',

@@ -33,7 +33,7 @@ export const ru: Record<TranslationKey, string> = {
   'disks_config.partition_name_foreground_color': 'Цвет названия раздела',
   'disks_config.partition_type_foreground_color': 'Цвет типа раздела',
   'disks_config.partition_usage_foreground_color': 'Цвет заполненности раздела',
-  'heatbar_config.title': 'Настройки тепловой шкалы',
+  'heatbar_config.title': 'Настройки шкалы температуры',
   'heatbar_config.color_one': 'Первый цвет',
   'heatbar_config.color_two': 'Второй цвет',
   'heatbar_config.color_three': 'Третий цвет',

@@ -33,7 +33,7 @@ export const uk: Record<TranslationKey, string> = {
   'disks_config.partition_name_foreground_color': 'Колір назви розділу',
   'disks_config.partition_type_foreground_color': 'Колір типу розділу',
   'disks_config.partition_usage_foreground_color': 'Колір заповненості розділу',
-  'heatbar_config.title': 'Налаштування теплової шкали',
+  'heatbar_config.title': 'Налаштування шкали температури',
   'heatbar_config.color_one': 'Перший колір',
   'heatbar_config.color_two': 'Другий колір',
   'heatbar_config.color_three': 'Третій колір',
