@@ -5,7 +5,7 @@
 //     dispatcher with its JSON text; the one-second wait is a timer and costs no CPU time;
 //   - the CPU time of `ps -eo pid,ppid,user,comm,state,rss` run in the same moment;
 //   - per process, and the ratio of the two;
-//   - the wall time of a call and the peak heap memory it holds.
+//   - the wall time of a call and how much its peak resident size rose above the start.
 // Prints figures; never fails on a figure.
 #include <signal.h>
 #include <sys/prctl.h>
@@ -17,49 +17,16 @@
 #include <asio/co_spawn.hpp>
 #include <asio/thread_pool.hpp>
 #include <asio/use_future.hpp>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <future>
-#include <malloc.h>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "dispatcher.hpp"
 #include "proc_list.hpp"
-
-// Heap accounting: the bytes held now and the most held since the last reset.
-namespace {
-std::atomic<int64_t> g_held{0};
-std::atomic<int64_t> g_peak{0};
-void note_alloc(void* p) {
-  if (p == nullptr) return;
-  int64_t now = g_held += static_cast<int64_t>(malloc_usable_size(p));
-  int64_t peak = g_peak.load();
-  while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
-  }
-}
-void note_free(void* p) {
-  if (p != nullptr) g_held -= static_cast<int64_t>(malloc_usable_size(p));
-}
-}  // namespace
-
-void* operator new(size_t n) {
-  void* p = std::malloc(n == 0 ? 1 : n);
-  if (p == nullptr) throw std::bad_alloc();
-  note_alloc(p);
-  return p;
-}
-void* operator new[](size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept {
-  note_free(p);
-  std::free(p);
-}
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -105,6 +72,23 @@ PsRun run_ps() {
   return run;
 }
 
+// VmRSS or VmHWM of this process in KiB. Writing 5 to clear_refs resets VmHWM, so the peak of
+// one call is the VmHWM after it.
+uint64_t status_kib(const qv::SysRoot& root, const std::string& key) {
+  std::ifstream in(root.path("/proc/self/status"));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(key + ":", 0) == 0)
+      return std::strtoull(line.c_str() + key.size() + 1, nullptr, 10);
+  }
+  return 0;
+}
+
+void reset_peak(const qv::SysRoot& root) {
+  std::ofstream out(root.path("/proc/self/clear_refs"));
+  out << "5";
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -131,17 +115,21 @@ int main(int argc, char** argv) {
   qv::SysRoot root("/");
   std::vector<double> ours_cpu, ours_json_cpu, ps_cpu, ours_pp, ours_json_pp, ps_pp, walls;
   size_t rows = 0, ps_rows = 0;
-  int64_t peak_bytes = 0;
+  uint64_t peak_kib = 0, base_kib = 0;
   for (int round = 0; round < rounds; ++round) {
     // The records alone.
-    g_peak = g_held.load();
-    int64_t base = g_held.load();
+    reset_peak(root);
+    uint64_t rss_before = status_kib(root, "VmRSS");
     double c0 = self_cpu();
     auto t0 = std::chrono::steady_clock::now();
     auto result = asio::co_spawn(pool, qv::get_processes(root), asio::use_future).get();
     auto t1 = std::chrono::steady_clock::now();
     double c1 = self_cpu();
-    peak_bytes = std::max(peak_bytes, g_peak.load() - base);
+    uint64_t hwm = status_kib(root, "VmHWM");
+    if (hwm - rss_before > peak_kib) {
+      peak_kib = hwm - rss_before;
+      base_kib = rss_before;
+    }
     rows = result.size();
     result.clear();
     result.shrink_to_fit();
@@ -151,10 +139,9 @@ int main(int argc, char** argv) {
 
     // The whole command as the page gets it: records, JSON, reply text.
     std::promise<size_t> answered;
-    qv::Dispatcher dispatcher(qv::command_table(), {root, pool.get_executor()},
-                              [&answered](uint32_t, std::string text) {
-                                answered.set_value(text.size());
-                              });
+    qv::Dispatcher dispatcher(
+        qv::command_table(), {root, pool.get_executor()},
+        [&answered](uint32_t, std::string text) { answered.set_value(text.size()); });
     c0 = self_cpu();
     dispatcher.handle(R"({"cmd":"get_processes","callback":1,"error":2})");
     answered.get_future().get();
@@ -180,12 +167,15 @@ int main(int argc, char** argv) {
               median(ours_json_cpu) * 1e3, ours_json * 1e6);
   std::printf("ps CPU time:                            %8.2f ms  %6.1f us/process\n",
               median(ps_cpu) * 1e3, ps * 1e6);
-  std::printf("ratio get_processes / ps per process: records %.2fx, with JSON text %.2fx "
-              "(goal at most 0.70x)\n",
-              ours / ps, ours_json / ps);
+  std::printf(
+      "ratio get_processes / ps per process: records %.2fx, with JSON text %.2fx "
+      "(goal at most 0.70x)\n",
+      ours / ps, ours_json / ps);
   std::printf("get_processes wall time: %.3f s\n", median(walls));
-  std::printf("get_processes peak heap held during the call: %.2f MiB\n",
-              static_cast<double>(peak_bytes) / (1024.0 * 1024.0));
+  std::printf(
+      "get_processes peak memory: resident size grew by %.2f MiB during the call "
+      "(from %.2f MiB)\n",
+      static_cast<double>(peak_kib) / 1024.0, static_cast<double>(base_kib) / 1024.0);
   rusage r{};
   getrusage(RUSAGE_SELF, &r);
   std::printf("benchmark process peak resident size: %.2f MiB\n",
