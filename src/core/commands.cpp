@@ -10,6 +10,9 @@
 #include "proc_list.hpp"
 #include "total_usages.hpp"
 // -- includes: cpu, sensors, battery
+#include "battery.hpp"
+#include "cpu.hpp"
+#include "sensors.hpp"
 // -- includes: gpu, disk, network
 #include "disk.hpp"
 #include "gpu.hpp"
@@ -27,6 +30,9 @@ CommandTable command_table() {
   table.push_back({"get_processes", Runs::Worker, "", {}, get_processes_command});
   table.push_back({"kill_process", Runs::Inline, "process", kill_process_command, {}});
   // -- commands: cpu, sensors, battery
+  table.push_back(get_cpu_informations_command());
+  table.push_back(get_sensors_command());
+  table.push_back(get_batteries_command());
   // -- commands: gpu, disk, network
   table.push_back({"get_gpu_informations", Runs::Worker, "", {}, get_gpu_informations});
   table.push_back({"get_disks", Runs::Worker, "", {}, get_disks});
