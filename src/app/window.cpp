@@ -88,6 +88,18 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), view);
 }
 
+// A web process that crashed or ran out of memory leaves a blank window: say so and load the
+// page again (it starts fresh: its state lives in memory and its settings in the file).
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                               gpointer) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  std::cerr << "quorvane: the page's web process "
+            << (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
+                                                                   : "crashed")
+            << "; loading the page again\n";
+  webkit_web_view_load_uri(view, kPageStartUri);
+}
+
 // The page (or an automation client) closing the view closes the window.
 void on_view_close(WebKitWebView*, gpointer window) {
   gtk_widget_destroy(GTK_WIDGET(window));
@@ -143,6 +155,7 @@ int run_window(const CommandEnv& env) {
 
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), window);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
   if (automation) {
     g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), view);
   }

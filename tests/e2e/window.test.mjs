@@ -2,14 +2,24 @@
 // files, the command bridge, the lock to the embedded page, start-up and shutdown.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync } from 'node:fs';
+import { createHash } from 'node:crypto';
+import { existsSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
-import { join } from 'node:path';
+import { dirname, extname, join, relative, sep } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { appBinary, isRunning, repoRoot, start } from './lib/app.mjs';
+import { appBinary, childPids, isRunning, repoRoot, start } from './lib/app.mjs';
 
 const screenshots = process.env.QV_SCREENSHOT_DIR ?? join(repoRoot, 'build/e2e-screenshots');
+const comm = (pid) => readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The page directory the program under test embedded: QV_PAGE_DIR of its build.
+const cache = join(dirname(appBinary), '../../CMakeCache.txt');
+const pageDir = (existsSync(cache) && readFileSync(cache, 'utf8').match(/^QV_PAGE_DIR:PATH=(.*)$/m)?.[1]) ||
+  join(repoRoot, 'ui/dist');
+const pageFiles = (dir = pageDir) =>
+  readdirSync(dir, { withFileTypes: true }).flatMap((e) =>
+    e.isDirectory() ? pageFiles(join(dir, e.name)) : [join(dir, e.name)]);
 
 // Posts commands through the host message function, each with its own pair of reply functions
 // registered under fresh identifiers, and gives every reply as {ok, value} in message order.
@@ -27,7 +37,6 @@ describe('the window', () => {
   let app;
   before(async () => {
     app = await start();
-    await app.session.setTimeouts({ script: 10000 });
   });
   after(() => app?.close());
 
@@ -43,43 +52,32 @@ describe('the window', () => {
     assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [800, 600]);
   });
 
-  test('serves every page file with its content type and an unknown path as not found', async () => {
+  test('serves every page file byte for byte with its content type, other paths as not found', async () => {
+    // Every file of the page directory the program was built from, with its SHA-256 digest.
+    const expected = pageFiles().map((file) => ({
+      path: '/' + relative(pageDir, file).split(sep).join('/'),
+      digest: createHash('sha256').update(readFileSync(file)).digest('hex'),
+    }));
+    assert.ok(expected.some((f) => f.path === '/index.html'));
+    const missing = ['/nope.js', '/INDEX.HTML', '/assets/', '/index.html/', '/index.html%00'];
     const served = await app.executeAsync(`
-      const done = arguments[0];
-      // The page's scripts, style sheets, icons and fonts, then paths that are not there.
-      const urls = [...document.querySelectorAll('script[src], link[href]')].map((e) => e.src || e.href);
-      for (const sheet of document.styleSheets) {
-        for (const rule of sheet.cssRules) {
-          if (rule instanceof CSSFontFaceRule) {
-            for (const m of rule.style.getPropertyValue('src').matchAll(/url\\("?([^")]+)"?\\)/g)) {
-              urls.push(new URL(m[1], sheet.href ?? location.href).href);
-            }
-          }
-        }
-      }
-      const own = urls.map((u) => new URL(u)).filter((u) => u.protocol === 'quorvane:').map((u) => u.pathname);
-      const files = ['/index.html', ...new Set(own), '/nope.js', '/INDEX.HTML', '/assets/', '/index.html/'];
-      Promise.all(files.map(async (f) => {
-        const r = await fetch(f);
-        return [f, r.status, r.headers.get('content-type'), (await r.arrayBuffer()).byteLength];
-      })).then(done);`);
+      const [paths, done] = arguments;
+      const hex = (buffer) => [...new Uint8Array(buffer)].map((b) => b.toString(16).padStart(2, '0')).join('');
+      Promise.all(paths.map(async (path) => {
+        const r = await fetch(path);
+        const digest = hex(await crypto.subtle.digest('SHA-256', await r.arrayBuffer()));
+        return { path, status: r.status, type: r.headers.get('content-type'), digest };
+      })).then(done);`, [[...expected.map((f) => f.path), ...missing]]);
     const byType = {
       '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml',
       '.png': 'image/png', '.json': 'application/json', '.woff': 'font/woff', '.woff2': 'font/woff2', '.ttf': 'font/ttf',
     };
-    const unknown = new Set(['/nope.js', '/INDEX.HTML', '/assets/', '/index.html/']);
-    assert.ok(served.some(([f]) => f.endsWith('.js')), 'the page has a script');
-    assert.ok(served.some(([f]) => f.endsWith('.css')), 'the page has a style sheet');
-    for (const [file, status, type, size] of served) {
-      if (unknown.has(file)) {
-        assert.equal(status, 404, file);
-        continue;
-      }
-      assert.equal(status, 200, file);
-      assert.ok(size > 0, file);
-      const ext = file.slice(file.lastIndexOf('.'));
-      assert.equal(type, byType[ext] ?? type, file);
+    for (const { path, digest } of expected) {
+      const answer = served.find((s) => s.path === path);
+      const ext = extname(path);
+      assert.deepEqual(answer, { path, status: 200, type: byType[ext] ?? answer.type, digest }, path);
     }
+    for (const path of missing) assert.equal(served.find((s) => s.path === path).status, 404, path);
   });
 
   test('answers commands from the page on their own identifiers', async () => {
@@ -162,7 +160,6 @@ describe('settings at start-up', () => {
     const app = await start({ env: { XDG_CONFIG_HOME: '/nonexistent/quorvane-e2e' } });
     try {
       assert.equal(await app.url(), 'quorvane://app/index.html');
-      await app.session.setTimeouts({ script: 10000 });
       const [configs] = await app.executeAsync(POST_COMMANDS, [[{ cmd: 'get_configs' }]]);
       assert.deepEqual(configs, { ok: false, value: 'No such file or directory' });
     } finally {
@@ -171,14 +168,45 @@ describe('settings at start-up', () => {
   });
 });
 
-test('closing the window ends the program', async () => {
+test('a crashed web process gets the page loaded again', async () => {
+  const app = await start();
+  try {
+    // WebDriver ends its session when the page crashes, so the window is watched from X: the
+    // mean brightness of its top 30 rows (the window sits at 0,0 on the bare Xvfb screen).
+    const topStrip = () => Number(execFileSync('import', ['-display', app.display, '-window', 'root',
+      '-crop', '800x30+0+0', '-format', '%[fx:mean]', 'info:']).toString());
+    await app.waitFor('return document.getElementById("root").childElementCount > 0');
+    await sleep(500);
+    const drawn = topStrip();
+    const pid = app.pid();
+    const webProcess = childPids(pid).find((p) => comm(p) === 'WebKitWebProces');
+    assert.ok(webProcess, 'the page runs in a web process of the program');
+    process.kill(webProcess, 'SIGKILL');
+    let redrawn = false;
+    for (const until = Date.now() + 20000; !redrawn && Date.now() < until; await sleep(200)) {
+      const fresh = childPids(pid).some((p) => p !== webProcess && comm(p) === 'WebKitWebProces');
+      redrawn = fresh && Math.abs(topStrip() - drawn) < 0.01;
+    }
+    assert.ok(redrawn, 'the page is drawn again by a new web process');
+    assert.ok(isRunning(pid));
+    assert.match(app.output(), /the page's web process crashed; loading the page again/);
+  } finally {
+    await app.close();
+  }
+});
+
+test('closing the window ends the program, even with commands still running', async () => {
   const app = await start();
   try {
     const pid = app.pid();
     assert.ok(pid && isRunning(pid));
-    // The page may close its own window (it was not opened by a script and has one history
-    // entry); the view's close request closes the window, which ends the event loop.
-    await app.execute('window.close()').catch(() => {});
+    // Two worker commands that wait a second before they answer are left running. The page
+    // may close its own window (not opened by a script, one history entry); the view's close
+    // request closes the window, which ends the event loop and the program.
+    await app.execute(`
+      window.__quorvane_post({ cmd: 'get_network', callback: 1, error: 2 });
+      window.__quorvane_post({ cmd: 'get_disks', callback: 3, error: 4 });
+      window.close();`).catch(() => {});
     for (let i = 0; i < 50 && isRunning(pid); i++) await sleep(100);
     assert.equal(isRunning(pid), false);
   } finally {

@@ -151,6 +151,9 @@ export async function start({ env = {}, sysroot } = {}) {
         rmSync(scratch, { recursive: true, force: true });
       },
     };
+    // findElement waits up to 5 s for its element to appear (the page draws after its first
+    // command replies); scripts may run 10 s.
+    await session.setTimeouts({ implicit: 5000, script: 10000, pageLoad: 10000 });
     // The first document may still be loading when the session opens.
     await app.waitFor('return document.readyState === "complete" && location.protocol === "quorvane:"');
     return app;
