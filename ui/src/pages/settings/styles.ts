@@ -55,7 +55,8 @@ export const LanguageSelect = styled.select`
   border: 1px solid #444;
   border-radius: 5px;
   background: #333;
-  color: #212830;
+  /* Light text: the dark #212830 of the reset button cannot be read on this background. */
+  color: #ffffff;
   margin: 10px 15px 0 10px;
 `;
 
