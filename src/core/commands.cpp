@@ -6,6 +6,9 @@
 #include "config_commands.hpp"
 // -- includes: memory, total_usages, proc
 // -- includes: cpu, sensors, battery
+#include "battery.hpp"
+#include "cpu.hpp"
+#include "sensors.hpp"
 // -- includes: gpu, disk, network
 #include "disk.hpp"
 #include "gpu.hpp"
@@ -19,6 +22,9 @@ CommandTable command_table() {
   add_config_commands(table);
   // -- commands: memory, total_usages, proc
   // -- commands: cpu, sensors, battery
+  table.push_back(get_cpu_informations_command());
+  table.push_back(get_sensors_command());
+  table.push_back(get_batteries_command());
   // -- commands: gpu, disk, network
   table.push_back({"get_gpu_informations", Runs::Worker, "", {}, get_gpu_informations});
   table.push_back({"get_disks", Runs::Worker, "", {}, get_disks});

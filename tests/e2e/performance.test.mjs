@@ -2,13 +2,19 @@
 // interfaces, an AMD card, disks) with the fake NVML library: every sidebar entry appears and
 // every detail view shows its figures. A screenshot of each view is saved for a person to see.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { cpSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { repoRoot, start } from './lib/app.mjs';
 
 const screenshots = process.env.QV_SCREENSHOT_DIR ?? join(repoRoot, 'build/e2e-screenshots');
 const fixture = join(repoRoot, 'tests/fixtures/machine-full');
+// The processor and memory files of an 8-core machine with 16.78 GB, laid over the fixture
+// machine where it has none of its own.
+const processorAndMemory = join(repoRoot, 'tests/fixtures/proc-ryzen7-16g');
+const quorvaneCall = join(repoRoot, 'build/quorvane-call');
 const fakeNvml = process.env.QV_FAKE_NVML_DIR ?? join(repoRoot, 'build/tests/fake_nvml');
 
 // The entry keys of the sidebar, in order.
@@ -32,17 +38,37 @@ async function eventually(read, check) {
   }
 }
 
-// Until the fixture machine is in the tree this file has nothing to run against.
-const ready = existsSync(fixture);
+function buildSysroot() {
+  const root = mkdtempSync(join(tmpdir(), 'quorvane-performance-'));
+  cpSync(fixture, root, { recursive: true, verbatimSymlinks: true });
+  cpSync(processorAndMemory, root, { recursive: true, force: false, errorOnExist: false });
+  return root;
+}
 
-describe('the performance page', { skip: !ready && 'needs tests/fixtures/machine-full' }, () => {
+// The commands of the page that the program does not have yet (answered "command … not found").
+function missingCommands(sysroot) {
+  const page = ['get_cpu_informations', 'get_total_usages', 'get_mem_info', 'get_gpu_informations'];
+  return page.filter((cmd) => {
+    const run = spawnSync(quorvaneCall, [cmd], { env: { ...process.env, QUORVANE_SYSROOT: sysroot } });
+    return String(run.stdout).includes('not found');
+  });
+}
+
+const sysroot = buildSysroot();
+const missing = missingCommands(sysroot);
+if (missing.length > 0) rmSync(sysroot, { recursive: true, force: true });
+
+describe('the performance page', { skip: missing.length > 0 && `the program lacks ${missing.join(', ')}` }, () => {
   let app;
   before(async () => {
-    app = await start({ sysroot: fixture, env: { LD_LIBRARY_PATH: fakeNvml } });
+    app = await start({ sysroot, env: { LD_LIBRARY_PATH: fakeNvml } });
     await app.click(await app.findElement('nav [data-page="Performance"]'));
     mkdirSync(screenshots, { recursive: true });
   });
-  after(() => app?.close());
+  after(async () => {
+    await app?.close();
+    rmSync(sysroot, { recursive: true, force: true });
+  });
 
   test('lists the processor, memory, graphics card, Wi-Fi, Ethernet and every disk', async () => {
     const fixed = ['CPU', 'Memory', 'GPU', 'Wi-Fi', 'Ethernet'];

@@ -2,7 +2,7 @@ import { render } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { performanceDefaults } from '../../shell/config';
 import { HistoryGraph } from './HistoryGraph';
-import { PerformanceSettingsContext } from './store';
+import { GraphShownContext, PerformanceSettingsContext } from './store';
 
 // A stand-in for the Chart.js chart that records what the graph asks of it.
 interface FakeChart {
@@ -35,10 +35,12 @@ vi.mock('./chart', () => ({
 
 const settings = (changes = {}) => ({ ...performanceDefaults, performance_update_time: 1500, ...changes });
 
-function graph(tick: number, first: number[], maxValue?: number, config = settings()) {
+function graph(tick: number, first: number[], maxValue?: number, config = settings(), shown = true) {
   return (
     <PerformanceSettingsContext.Provider value={config}>
-      <HistoryGraph tick={tick} firstGraphValue={first} maxValue={maxValue} />
+      <GraphShownContext.Provider value={shown}>
+        <HistoryGraph tick={tick} firstGraphValue={first} maxValue={maxValue} />
+      </GraphShownContext.Provider>
     </PerformanceSettingsContext.Provider>
   );
 }
@@ -81,5 +83,16 @@ describe('HistoryGraph', () => {
     view.rerender(graph(21, samples, 16, settings({ performance_graph_color: '#123456', performance_update_time: 2000 })));
     expect(charts).toHaveLength(3);
     expect(charts[2].data.labels).toEqual(['42s']);
+  });
+
+  it('keeps a hidden graph current without drawing it, and draws it when shown', () => {
+    const view = render(graph(0, [5], 100, settings(), false));
+    view.rerender(graph(1, [5, 6], 100, settings(), false));
+    expect(charts[0].updates).toBe(0);
+    expect(charts[0].data.labels).toEqual(['0s', '1.5s']);
+    expect(charts[0].data.datasets[0].data).toEqual([5, 6]);
+    view.rerender(graph(1, [5, 6, 7], 100, settings(), true));
+    expect(charts[0].updates).toBe(1);
+    expect(charts[0].data.datasets[0].data).toEqual([5, 6]);
   });
 });

@@ -1,8 +1,8 @@
-import { useEffect, useRef } from 'react';
+import { useContext, useEffect, useRef } from 'react';
 import { buildChart, type LineChart } from './chart';
 import { nextLabels } from './clock';
 import { lastOf, SHORT_HISTORY } from './history';
-import { usePerformanceSettings } from './store';
+import { GraphShownContext, usePerformanceSettings } from './store';
 
 export interface HistoryGraphProps {
   /** The value of the graph's clock: the graph changes only when it does. */
@@ -34,6 +34,8 @@ export function HistoryGraph({
   const colour = settings.performance_graph_color;
   const secondColour = settings.performance_sec_graph_color;
   const period = settings.performance_update_time;
+  const shown = useContext(GraphShownContext);
+  const shownNow = useRef(shown);
 
   const box = useRef<HTMLDivElement>(null);
   const canvas = useRef<HTMLCanvasElement>(null);
@@ -42,6 +44,7 @@ export function HistoryGraph({
   const values = useRef({ firstGraphValue, secondGraphValue });
   useEffect(() => {
     values.current = { firstGraphValue, secondGraphValue };
+    shownNow.current = shown;
   });
 
   useEffect(() => {
@@ -60,7 +63,8 @@ export function HistoryGraph({
     c.data.labels = nextLabels(c.data.labels ?? [], tick, period);
     c.data.datasets[0].data = lastOf(values.current.firstGraphValue, SHORT_HISTORY);
     c.data.datasets[1].data = lastOf(values.current.secondGraphValue, SHORT_HISTORY);
-    c.update('none');
+    // A hidden chart keeps its old size, so Chart.js would still paint it: skip the redraw.
+    if (shownNow.current) c.update('none');
     // What the graph shows, also as text: for assistive tools and for tests.
     if (box.current) {
       box.current.dataset.labels = c.data.labels.join(' ');
@@ -68,6 +72,13 @@ export function HistoryGraph({
       box.current.dataset.second = c.data.datasets[1].data.join(' ');
     }
   }, [tick, period]);
+
+  // Shown again: draw what the ticks gathered meanwhile.
+  const wasShown = useRef(shown);
+  useEffect(() => {
+    if (shown && !wasShown.current) chart.current?.update('none');
+    wasShown.current = shown;
+  }, [shown]);
 
   return (
     <div ref={box} data-graph style={{ position: 'relative', height, width }}>

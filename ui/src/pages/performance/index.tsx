@@ -11,6 +11,7 @@ import { NetworkView } from './NetworkView';
 import { Sidebar } from './Sidebar';
 import {
   createPerformanceStore,
+  GraphShownContext,
   PerformanceSettingsContext,
   PerformanceStoreContext,
   usePerformance,
@@ -44,7 +45,7 @@ function Views({ selected }: { selected: string }) {
   const disks = usePerformance((s) => s.disks);
   const slot = (key: string, view: ReactNode) => (
     <Slot key={key} data-view={key} style={selected === key ? undefined : { display: 'none' }}>
-      {view}
+      <GraphShownContext.Provider value={selected === key}>{view}</GraphShownContext.Provider>
     </Slot>
   );
   return (

@@ -31,6 +31,12 @@ export function usePerformance<T>(select: (s: PerformanceState) => T): T {
   return useStore(store, select);
 }
 
+/**
+ * Whether the graphs below are on screen: false inside a detail view that is not selected. A
+ * hidden graph keeps its labels and data current but draws nothing until it is shown.
+ */
+export const GraphShownContext = createContext(true);
+
 /** The performance settings, read once by the page and shared by all its elements. */
 export const PerformanceSettingsContext = createContext<PerformanceConfig | null>(null);
 

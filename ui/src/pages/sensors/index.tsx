@@ -1,4 +1,1 @@
-// Placeholder until the page is built: the shell shows it under its page key.
-export function SensorsPage() {
-  return <section data-page-content="sensors" />;
-}
+export { SensorsPage } from './SensorsPage';

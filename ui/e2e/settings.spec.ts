@@ -1,0 +1,126 @@
+// The settings page in Chromium against the fake native side.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { startBrowser, type BrowserEnv } from './browser';
+import { configWith } from './configs';
+import { tables } from '../src/i18n';
+
+let env: BrowserEnv;
+beforeAll(async () => {
+  env = await startBrowser();
+});
+afterAll(async () => {
+  await env?.close();
+});
+
+async function openSettings(page: Page) {
+  await page.locator('nav [data-page="Config"]').click();
+  await page.locator('[data-card="navbar"]').waitFor();
+}
+
+const field = (page: Page, setting: string) => page.locator(`[data-setting="${setting}"]`);
+const lastConfigs = (calls: { args: Record<string, unknown> }[]) =>
+  calls[calls.length - 1]?.args.configs as Record<string, unknown> | undefined;
+
+describe('the settings page', () => {
+  it('switches every text to German at once and stores "de"; the disk views stay English', async () => {
+    const disk = { name: 'sda', size: 5e11, partitions: [], read_speed: '1.0', write_speed: '0.0', total_read: 1, total_write: 0 };
+    const { page, native } = await env.open({
+      handlers: {
+        get_configs: () => configWith({ performance_update_time: 250 }),
+        get_disks: () => [disk],
+        set_language_config: () => null,
+      },
+    });
+    await openSettings(page);
+    const lines = async () => (await page.locator('main').innerText()).split('\n').map((l) => l.trim());
+    // Texts of the English table that no German text shares.
+    const german = new Set(Object.values(tables.de));
+    const englishOnly = new Set(Object.values(tables.en).filter((text) => !german.has(text)));
+    expect((await lines()).filter((l) => englishOnly.has(l)).length).toBeGreaterThan(40);
+
+    await page.selectOption('#language-select', 'de');
+    expect((await lines()).filter((l) => englishOnly.has(l))).toEqual([]);
+    expect(await page.locator('[data-card="processes"] h2').textContent()).toBe(tables.de['processes_config.title']);
+    expect(await page.locator('nav li button').first().textContent()).toContain(tables.de['navbar.processes']);
+    await native.waitForCalls('set_language_config', 1);
+    expect(lastConfigs(native.callsOf('set_language_config'))?.language).toBe('de');
+
+    await page.locator('nav [data-page="Performance"]').click();
+    await page.locator('[data-entry="sda"]').click();
+    const view = page.locator('[data-view="sda"]');
+    await expect.poll(() => view.innerText()).toContain('Disk');
+    expect(await view.innerText()).toMatch(/Usage[\s\S]*Read[\s\S]*Write[\s\S]*Speed/);
+  });
+
+  it('reads every card again after the reset; the navigation bar keeps its colour', async () => {
+    const { page, native } = await env.open({
+      handlers: {
+        get_configs: () => configWith({ navbar_background_color: '#ff0000', language: 'de' }),
+        set_default_config: () => {
+          native.set('get_configs', () => configWith());
+          return null;
+        },
+      },
+    });
+    await openSettings(page);
+    await expect.poll(() => field(page, 'navbar_background_color').inputValue()).toBe('#ff0000');
+    const readsBefore = native.callsOf('get_configs').length;
+    await page.locator('[data-reset]').click();
+    await expect.poll(() => field(page, 'navbar_background_color').inputValue()).toBe('#222222');
+    expect(native.callsOf('set_default_config').map((c) => c.args)).toEqual([{}]);
+    expect(native.callsOf('get_configs').length - readsBefore).toBe(6);
+    expect(await page.locator('nav').evaluate((n) => getComputedStyle(n).backgroundColor)).toBe('rgb(255, 0, 0)');
+    // The display language stays as it was, although the stored one is now English.
+    expect(await page.locator('#language-select').inputValue()).toBe('de');
+    expect(await page.locator('[data-card="navbar"] h2').textContent()).toBe(tables.de['navbar_config.title']);
+  });
+
+  it('sends an update time of 1000 or more at once and nothing for less', async () => {
+    const { page, native } = await env.open({
+      handlers: { get_configs: () => configWith(), set_sensors_configs: () => null },
+    });
+    await openSettings(page);
+    const input = field(page, 'sensors_update_time');
+    await expect.poll(() => input.inputValue()).toBe('2000');
+    await input.fill('999');
+    await input.fill('');
+    expect(await input.inputValue()).toBe('2000');
+    await page.waitForTimeout(200);
+    expect(native.callsOf('set_sensors_configs')).toEqual([]);
+
+    // Over the first digit: 2000 becomes 3000.
+    await input.click();
+    await input.press('Home');
+    await input.press('Shift+ArrowRight');
+    await input.pressSequentially('3');
+    expect(await input.inputValue()).toBe('3000');
+    await native.waitForCalls('set_sensors_configs', 1);
+    expect(lastConfigs(native.callsOf('set_sensors_configs'))?.sensors_update_time).toBe(3000);
+    await input.press('ArrowUp');
+    await native.waitForCalls('set_sensors_configs', 2);
+    expect(lastConfigs(native.callsOf('set_sensors_configs'))?.sensors_update_time).toBe(3100);
+  });
+
+  it('sends every colour change and moves a ticked-again column to the end', async () => {
+    const { page, native } = await env.open({
+      handlers: { get_configs: () => configWith(), set_heatbar_configs: () => null, set_processes_configs: () => null },
+    });
+    await openSettings(page);
+    await field(page, 'heatbar_color_three').fill('#123456');
+    await native.waitForCalls('set_heatbar_configs', 1);
+    expect(lastConfigs(native.callsOf('set_heatbar_configs'))?.heatbar_color_three).toBe('#123456');
+
+    const memory = page.locator('[data-column="memory"]');
+    expect(await memory.locator('input').isChecked()).toBe(true);
+    await memory.click();
+    await native.waitForCalls('set_processes_configs', 1);
+    expect(await memory.locator('input').isChecked()).toBe(false);
+    await memory.click();
+    await native.waitForCalls('set_processes_configs', 2);
+    expect(lastConfigs(native.callsOf('set_processes_configs'))?.processes_table_values).toEqual([
+      'user', 'pid', 'ppid', 'name', 'state', 'cpu_usage', 'memory',
+    ]);
+    expect(await page.locator('[data-column] input:checked').count()).toBe(7);
+  });
+});

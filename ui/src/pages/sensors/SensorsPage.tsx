@@ -1,0 +1,72 @@
+import { useState, type CSSProperties } from 'react';
+import { useTranslation } from 'react-i18next';
+import { usePolling } from '../../shell/usePolling';
+import { useSectionSettings } from '../../shell/useSectionSettings';
+import { frameColor } from './battery';
+import { BatteryBox } from './BatteryBox';
+import { orderChips } from './chips';
+import { HeatBar } from './HeatBar';
+import type { BatteryData, HwMonData } from './records';
+import { Box, BoxTitle, Grid, Page, SensorList, SensorRow, Title } from './styles';
+
+function formatReading(value: unknown): string {
+  return typeof value === 'number' ? `${value.toFixed(2)}°C` : 'N/A';
+}
+
+/**
+ * The sensors page: a box per hardware-monitoring chip, most sensors first, and one box for every
+ * battery ahead of them. Both lists are polled every `sensors_update_time` milliseconds.
+ */
+export function SensorsPage() {
+  const { t } = useTranslation();
+  const { config } = useSectionSettings('sensors');
+  // One heat-bar holder for every bar of the page: the colours as they were when it was shown.
+  const { config: heatColors } = useSectionSettings('heatbar');
+  const [chips, setChips] = useState<readonly HwMonData[]>([]);
+  const [batteries, setBatteries] = useState<readonly BatteryData[]>([]);
+
+  const period = config.sensors_update_time;
+  usePolling<unknown>('get_sensors', period, (answer) => {
+    if (Array.isArray(answer)) setChips(answer as HwMonData[]);
+  });
+  usePolling<unknown>(
+    'get_batteries',
+    period,
+    (answer) => {
+      if (Array.isArray(answer)) setBatteries(answer as BatteryData[]);
+    },
+    { errorText: 'Error fetching battery data:' },
+  );
+
+  const vars = {
+    '--sensors-background': config.sensors_background_color,
+    '--sensors-foreground': config.sensors_foreground_color,
+    '--sensors-boxes-background': config.sensors_boxes_background_color,
+    '--sensors-boxes-foreground': config.sensors_boxes_foreground_color,
+    '--sensors-boxes-title': config.sensors_boxes_title_foreground_color,
+    '--sensors-battery-fill': config.sensors_battery_background_color,
+    '--sensors-battery-frame-80': frameColor(config.sensors_battery_frame_color),
+  } as CSSProperties;
+
+  return (
+    <Page data-page-content="sensors" style={vars}>
+      <Title>{t('sensors.title')}</Title>
+      <Grid>
+        {batteries.length > 0 && <BatteryBox batteries={batteries} />}
+        {orderChips(chips).map((chip, i) => (
+          <Box key={i} data-box="chip">
+            <BoxTitle>{chip.name}</BoxTitle>
+            <SensorList>
+              {chip.sensors.map((sensor, j) => (
+                <SensorRow key={j} data-sensor={sensor.name}>
+                  <span>{`${sensor.name}: ${formatReading(sensor.value)}`}</span>
+                  <HeatBar value={sensor.value} critical={sensor.critical} colors={heatColors} />
+                </SensorRow>
+              ))}
+            </SensorList>
+          </Box>
+        ))}
+      </Grid>
+    </Page>
+  );
+}

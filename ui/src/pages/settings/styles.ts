@@ -1,0 +1,217 @@
+// The look of the settings page: fixed colours, not settings.
+import styled, { keyframes } from 'styled-components';
+
+export const Page = styled.section`
+  width: 100%;
+  height: 100%;
+  background: #2b2b2b;
+  overflow: auto;
+`;
+
+export const TopRow = styled.div`
+  display: flex;
+  justify-content: space-between;
+  align-items: center;
+  margin-bottom: 20px;
+`;
+
+export const ResetButton = styled.button`
+  background: #f3eae8;
+  color: #212830;
+  border-radius: 5px;
+  border: none;
+  outline: none;
+  font-size: 12px;
+  cursor: pointer;
+  margin: 10px 0 0 15px;
+  padding: 10px 20px;
+  box-shadow: 0 4px 8px rgba(0, 0, 0, 0.2);
+  transition:
+    background 0.3s,
+    box-shadow 0.3s;
+  &:hover {
+    background: #e5d8d4;
+    box-shadow: 0 6px 12px rgba(0, 0, 0, 0.3);
+  }
+  &:active {
+    background: #d4c3c0;
+  }
+`;
+
+export const LanguageArea = styled.div`
+  display: flex;
+  align-items: center;
+`;
+
+export const LanguageLabel = styled.label`
+  display: block;
+  color: white;
+  margin: 10px 0;
+`;
+
+export const LanguageSelect = styled.select`
+  height: 34px;
+  width: auto;
+  border: 1px solid #444;
+  border-radius: 5px;
+  background: #333;
+  color: #212830;
+  margin: 10px 15px 0 10px;
+`;
+
+export const CardGrid = styled.div`
+  display: grid;
+  grid-template-columns: repeat(auto-fill, minmax(450px, 1fr));
+  column-gap: 30px;
+  row-gap: 0;
+  background: #2b2b2b;
+  padding: 20px;
+`;
+
+export const Card = styled.div`
+  background: #3a3a3a;
+  color: white;
+  padding: 20px;
+  border-radius: 10px;
+  margin: 20px;
+  box-shadow: 0 4px 8px rgba(0, 0, 0, 0.3);
+`;
+
+export const CardTitle = styled.h2`
+  font-size: 1.5em;
+  font-weight: 400;
+  text-align: center;
+`;
+
+export const Rule = styled.hr`
+  border: none;
+  height: 1px;
+  background: #444;
+  margin: 20px 0;
+`;
+
+export const SubHeading = styled.h3`
+  font-size: 1.17em;
+  font-weight: 400;
+`;
+
+export const ColumnsHeading = styled.h3`
+  font-size: 1.17em;
+  font-weight: 400;
+  margin: 20px 0 10px;
+`;
+
+export const TimeLabel = styled.label`
+  display: block;
+  margin: 10px 0;
+`;
+
+export const TimeInput = styled.input`
+  display: block;
+  width: 100%;
+  margin-top: 5px;
+  padding: 10px;
+  border: 1px solid #444;
+  border-radius: 5px;
+  background: #333;
+  color: white;
+`;
+
+export const ColorRow = styled.label`
+  display: flex;
+  align-items: center;
+  margin: 10px 0;
+`;
+
+export const ColorText = styled.span`
+  flex: 1;
+  margin-right: 10px;
+`;
+
+export const ColorInput = styled.input`
+  width: 50px;
+  height: 30px;
+  border: 2px solid #bbbbbb;
+  border-radius: 8px;
+  padding: 0;
+  background: transparent;
+  cursor: pointer;
+  &::-webkit-color-swatch-wrapper {
+    padding: 0;
+  }
+  &::-webkit-color-swatch {
+    border: none;
+    border-radius: 5px;
+  }
+`;
+
+export const ColumnGrid = styled.div`
+  display: flex;
+  gap: 10px;
+  & > div {
+    flex: 1;
+    display: flex;
+    flex-direction: column;
+  }
+`;
+
+const draw = keyframes`
+  to { stroke-dashoffset: 0; }
+`;
+
+const squeeze = keyframes`
+  50% { transform: scale(0.9); }
+`;
+
+export const CheckItem = styled.label`
+  display: flex;
+  align-items: center;
+  font-size: 15px;
+  line-height: 18px;
+  padding: 6px 8px;
+  border-radius: 6px;
+  user-select: none;
+  cursor: pointer;
+  & input {
+    display: none;
+  }
+  & .box {
+    flex: none;
+    position: relative;
+    width: 18px;
+    height: 18px;
+    border: 1px solid #cccfdb;
+    border-radius: 4px;
+    box-shadow: 0 1px 1px rgba(0, 16, 75, 0.05);
+    transition: all 0.2s ease;
+  }
+  & .box svg {
+    position: absolute;
+    top: 3px;
+    left: 2px;
+    fill: none;
+    stroke: white;
+    stroke-width: 2;
+    stroke-linecap: round;
+    stroke-linejoin: round;
+    stroke-dasharray: 16px;
+    stroke-dashoffset: 16px;
+  }
+  & .text {
+    margin-left: 8px;
+  }
+  &:hover {
+    background: rgba(0, 119, 255, 0.06);
+  }
+  &:hover .box {
+    border-color: #07f;
+  }
+  & input:checked + .box {
+    background: #07f;
+    border-color: #07f;
+    animation: ${squeeze} 0.4s ease;
+  }
+  & input:checked + .box svg {
+    animation: ${draw} 0.3s ease 0.1s forwards;
+  }
+`;
