@@ -1,16 +1,16 @@
 // The dispatcher on a small table of its own: lookup, argument keys, inline and worker replies.
+#include "dispatcher.hpp"
+
 #include <gtest/gtest.h>
 
 #include <asio/steady_timer.hpp>
-#include <asio/thread_pool.hpp>
 #include <asio/this_coro.hpp>
+#include <asio/thread_pool.hpp>
 #include <asio/use_awaitable.hpp>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
-
-#include "dispatcher.hpp"
 
 namespace {
 
@@ -37,18 +37,26 @@ asio::awaitable<qv::Outcome> slow_echo(qv::Json arg, qv::CommandEnv env) {
 
 qv::CommandTable test_table() {
   qv::CommandTable t;
-  t.push_back({"get_thing", qv::Runs::Inline, "", [](const qv::Json&, const qv::CommandEnv&) {
+  t.push_back({"get_thing",
+               qv::Runs::Inline,
+               "",
+               [](const qv::Json&, const qv::CommandEnv&) {
                  return qv::Outcome::ok(qv::Json{{"a", 1}});
                },
                {}});
-  t.push_back({"set_thing", qv::Runs::Inline, "configs",
+  t.push_back({"set_thing",
+               qv::Runs::Inline,
+               "configs",
                [](const qv::Json& arg, const qv::CommandEnv&) {
-                 if (!arg.is_object()) return qv::Outcome::bad_args("invalid type: expected object");
+                 if (!arg.is_object())
+                   return qv::Outcome::bad_args("invalid type: expected object");
                  return qv::Outcome::ok(nullptr);
                },
                {}});
   t.push_back({"wait_ms", qv::Runs::Worker, "configs", {}, slow_echo});
-  t.push_back({"fail", qv::Runs::Inline, "",
+  t.push_back({"fail",
+               qv::Runs::Inline,
+               "",
                [](const qv::Json&, const qv::CommandEnv&) { return qv::Outcome::error("boom"); },
                {}});
   return t;

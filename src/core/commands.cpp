@@ -5,6 +5,10 @@
 // -- includes: config
 #include "config_commands.hpp"
 // -- includes: memory, total_usages, proc
+#include "memory.hpp"
+#include "proc_kill.hpp"
+#include "proc_list.hpp"
+#include "total_usages.hpp"
 // -- includes: cpu, sensors, battery
 #include "battery.hpp"
 #include "cpu.hpp"
@@ -21,6 +25,10 @@ CommandTable command_table() {
   // -- commands: config (settings)
   add_config_commands(table);
   // -- commands: memory, total_usages, proc
+  table.push_back({"get_mem_info", Runs::Inline, "", get_mem_info_command, {}});
+  table.push_back({"get_total_usages", Runs::Worker, "", {}, get_total_usages});
+  table.push_back({"get_processes", Runs::Worker, "", {}, get_processes_command});
+  table.push_back({"kill_process", Runs::Inline, "process", kill_process_command, {}});
   // -- commands: cpu, sensors, battery
   table.push_back(get_cpu_informations_command());
   table.push_back(get_sensors_command());

@@ -14,7 +14,13 @@ export function KillBar({ headBackground, bodyBackground, body, onKill }: Props)
   const { t } = useTranslation();
   return (
     <KillBarArea style={{ background: headBackground }}>
-      <KillButton $bg={bodyBackground} $fg={body} $hoverBg={lightenColor(bodyBackground, 0.01)} onClick={onKill}>
+      <KillButton
+        data-role="kill-process"
+        $bg={bodyBackground}
+        $fg={body}
+        $hoverBg={lightenColor(bodyBackground, 0.01)}
+        onClick={onKill}
+      >
         {t('proc.kill_process')}
       </KillButton>
     </KillBarArea>

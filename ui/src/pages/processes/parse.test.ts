@@ -11,6 +11,7 @@ describe('sizeInKb', () => {
     ['1.50 Kb/s', 1.5],
     ['3 mb', 3072], // unit words compare without regard to case
     ['7 parsecs', 7], // an unknown unit word counts 1
+    ['7 constructor', 7],
     ['900', 900], // a bare number is a plain decimal, not 90 with a unit word '0'
     ['12.5', 12.5],
     [null, 0],

@@ -1,0 +1,184 @@
+// What one get_processes call costs, against ps over the same processes.
+//
+// Starts extra sleeping processes (1,000 by default, or the first argument), then measures:
+//   - the CPU time (user + system) of one get_processes call, records only and through the
+//     dispatcher with its JSON text; the one-second wait is a timer and costs no CPU time;
+//   - the CPU time of `ps -eo pid,ppid,user,comm,state,rss` run in the same moment;
+//   - per process, and the ratio of the two;
+//   - the wall time of a call and how much its peak resident size rose above the start.
+// Prints figures; never fails on a figure.
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <asio/co_spawn.hpp>
+#include <asio/thread_pool.hpp>
+#include <asio/use_future.hpp>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "dispatcher.hpp"
+#include "proc_list.hpp"
+
+namespace {
+
+double cpu_seconds(const rusage& r) {
+  return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+         static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+double self_cpu() {
+  rusage r{};
+  getrusage(RUSAGE_SELF, &r);
+  return cpu_seconds(r);
+}
+
+struct PsRun {
+  double cpu = 0;
+  size_t rows = 0;
+};
+
+// Runs ps with its output into a pipe that is counted and dropped; its CPU time from wait4.
+PsRun run_ps() {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    close(fds[0]);
+    close(fds[1]);
+    execlp("ps", "ps", "-eo", "pid,ppid,user,comm,state,rss", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  PsRun run;
+  char buf[65536];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) run.rows += std::count(buf, buf + n, '\n');
+  close(fds[0]);
+  int status = 0;
+  rusage r{};
+  wait4(pid, &status, 0, &r);
+  run.cpu = cpu_seconds(r);
+  if (run.rows > 0) --run.rows;  // the header
+  return run;
+}
+
+// VmRSS or VmHWM of this process in KiB. Writing 5 to clear_refs resets VmHWM, so the peak of
+// one call is the VmHWM after it.
+uint64_t status_kib(const qv::SysRoot& root, const std::string& key) {
+  std::ifstream in(root.path("/proc/self/status"));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(key + ":", 0) == 0)
+      return std::strtoull(line.c_str() + key.size() + 1, nullptr, 10);
+  }
+  return 0;
+}
+
+void reset_peak(const qv::SysRoot& root) {
+  std::ofstream out(root.path("/proc/self/clear_refs"));
+  out << "5";
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int extra = argc > 1 ? std::atoi(argv[1]) : 1000;
+  int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+
+  std::vector<pid_t> sleepers;
+  for (int i = 0; i < extra; ++i) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      for (;;) pause();
+    }
+    if (pid > 0) sleepers.push_back(pid);
+  }
+  std::printf("extra sleeping processes: %zu\n", sleepers.size());
+
+  asio::thread_pool pool(2);
+  qv::SysRoot root("/");
+  std::vector<double> ours_cpu, ours_json_cpu, ps_cpu, ours_pp, ours_json_pp, ps_pp, walls;
+  size_t rows = 0, ps_rows = 0;
+  uint64_t peak_kib = 0, base_kib = 0;
+  for (int round = 0; round < rounds; ++round) {
+    // The records alone.
+    reset_peak(root);
+    uint64_t rss_before = status_kib(root, "VmRSS");
+    double c0 = self_cpu();
+    auto t0 = std::chrono::steady_clock::now();
+    auto result = asio::co_spawn(pool, qv::get_processes(root), asio::use_future).get();
+    auto t1 = std::chrono::steady_clock::now();
+    double c1 = self_cpu();
+    uint64_t hwm = status_kib(root, "VmHWM");
+    if (hwm - rss_before > peak_kib) {
+      peak_kib = hwm - rss_before;
+      base_kib = rss_before;
+    }
+    rows = result.size();
+    result.clear();
+    result.shrink_to_fit();
+    ours_cpu.push_back(c1 - c0);
+    ours_pp.push_back((c1 - c0) / static_cast<double>(rows));
+    walls.push_back(std::chrono::duration<double>(t1 - t0).count());
+
+    // The whole command as the page gets it: records, JSON, reply text.
+    std::promise<size_t> answered;
+    qv::Dispatcher dispatcher(
+        qv::command_table(), {root, pool.get_executor()},
+        [&answered](uint32_t, std::string text) { answered.set_value(text.size()); });
+    c0 = self_cpu();
+    dispatcher.handle(R"({"cmd":"get_processes","callback":1,"error":2})");
+    answered.get_future().get();
+    c1 = self_cpu();
+    ours_json_cpu.push_back(c1 - c0);
+    ours_json_pp.push_back((c1 - c0) / static_cast<double>(rows));
+
+    auto ps = run_ps();
+    ps_rows = ps.rows;
+    ps_cpu.push_back(ps.cpu);
+    ps_pp.push_back(ps.cpu / static_cast<double>(std::max<size_t>(ps.rows, 1)));
+  }
+  for (pid_t pid : sleepers) kill(pid, SIGKILL);
+  for (pid_t pid : sleepers) waitpid(pid, nullptr, 0);
+  pool.join();
+
+  double ours = median(ours_pp), ours_json = median(ours_json_pp), ps = median(ps_pp);
+  std::printf("rounds: %d (medians below)\n", rounds);
+  std::printf("get_processes rows: %zu   ps rows: %zu\n", rows, ps_rows);
+  std::printf("get_processes CPU time, records:        %8.2f ms  %6.1f us/process\n",
+              median(ours_cpu) * 1e3, ours * 1e6);
+  std::printf("get_processes CPU time, with JSON text: %8.2f ms  %6.1f us/process\n",
+              median(ours_json_cpu) * 1e3, ours_json * 1e6);
+  std::printf("ps CPU time:                            %8.2f ms  %6.1f us/process\n",
+              median(ps_cpu) * 1e3, ps * 1e6);
+  std::printf(
+      "ratio get_processes / ps per process: records %.2fx, with JSON text %.2fx "
+      "(goal at most 0.70x)\n",
+      ours / ps, ours_json / ps);
+  std::printf("get_processes wall time: %.3f s\n", median(walls));
+  std::printf(
+      "get_processes peak memory: resident size grew by %.2f MiB during the call "
+      "(from %.2f MiB)\n",
+      static_cast<double>(peak_kib) / 1024.0, static_cast<double>(base_kib) / 1024.0);
+  rusage r{};
+  getrusage(RUSAGE_SELF, &r);
+  std::printf("benchmark process peak resident size: %.2f MiB\n",
+              static_cast<double>(r.ru_maxrss) / 1024.0);
+  return 0;
+}

@@ -1,0 +1,120 @@
+// The processes page with 5,000 processes: how long from a `get_processes` answer reaching the
+// page to the table drawn (sort, filter, sums, shading, the rows in view, style and layout), as
+// the median of 20 refreshes, and the page's JavaScript heap. Prints figures; fails on none.
+import { cpus, loadavg } from 'node:os';
+import { afterAll, beforeAll, it } from 'vitest';
+import { startBrowser, type BrowserEnv } from '../e2e/browser';
+import { configWith } from '../e2e/configs';
+import { processRows } from './processRows';
+
+const ROWS = Number(process.env.QV_BENCH_ROWS ?? 5000);
+const REFRESHES = Number(process.env.QV_BENCH_REFRESHES ?? 20);
+
+let env: BrowserEnv;
+beforeAll(async () => {
+  env = await startBrowser();
+});
+afterAll(async () => {
+  await env?.close();
+});
+
+// In the page, before its script runs: every reply function the page registers is wrapped.
+// The fake native side answers `get_processes` with a small token naming one of a few answers
+// made in advance; the wrapper hands the page that list of rows instead (so no megabytes travel
+// between the test and the browser on every poll), starts a clock, and stops it once the
+// table's DOM has changed (after React's commit) and the browser has laid it out again.
+function instrument(answersJson: string): void {
+  const w = window as unknown as { __refreshTimes: number[] };
+  w.__refreshTimes = [];
+  let answers: unknown[][] | null = null;
+  const define = Object.defineProperty;
+  Object.defineProperty = function <T>(target: T, key: PropertyKey, desc: PropertyDescriptor & ThisType<unknown>): T {
+    const reply = desc.value as unknown;
+    if (target === (window as unknown) && typeof key === 'string' && key.startsWith('_') && typeof reply === 'function') {
+      desc = {
+        ...desc,
+        value: (value: unknown) => {
+          const token = (value as { benchAnswer?: number } | null)?.benchAnswer;
+          if (typeof token !== 'number') return reply(value);
+          answers ??= JSON.parse(answersJson) as unknown[][];
+          const rows = answers[token % answers.length];
+          const start = performance.now();
+          const observer = new MutationObserver(() => {
+            observer.disconnect();
+            void document.body.offsetHeight; // style and layout of the new table
+            w.__refreshTimes.push(performance.now() - start);
+          });
+          observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+          return reply(rows);
+        },
+      };
+    }
+    return define(target, key, desc) as T;
+  } as typeof Object.defineProperty;
+}
+
+const median = (xs: number[]) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+const ms = (x: number) => `${x.toFixed(2)} ms`;
+
+it(`draws ${ROWS} processes per refresh`, async () => {
+  // Four different answers in turn, so every refresh changes the table.
+  const answers = Array.from({ length: 4 }, (_, i) => processRows(ROWS, i + 1));
+  let served = 0;
+  const { page } = await env.open({
+    handlers: {
+      get_configs: () => configWith({ processes_update_time: 400 }),
+      get_total_usages: () => ({ memory: '41.2', cpu: '17', processes: String(ROWS) }),
+      get_processes: () => ({ benchAnswer: served++ }),
+    },
+  });
+  await page.addInitScript(instrument, JSON.stringify(answers));
+  await page.reload();
+
+  const times = async () => page.evaluate(() => (window as unknown as { __refreshTimes: number[] }).__refreshTimes);
+  const collect = async (n: number) => {
+    const before = (await times()).length;
+    const deadline = Date.now() + 30000;
+    while ((await times()).length < before + n && Date.now() < deadline) await page.waitForTimeout(100);
+    return (await times()).slice(before, before + n);
+  };
+
+  // Sorted by memory (the start), no search.
+  await collect(1);
+  const plain = await collect(REFRESHES);
+
+  // Sorted by name (text keys) with a search that keeps part of the rows.
+  await page.locator('thead th', { hasText: 'Name' }).click();
+  await page.locator('[data-role="search-toggle"]').click();
+  await page.locator('[data-role="search-box"]').fill('root');
+  await collect(1);
+  const searched = await collect(REFRESHES);
+  const shown = await page.locator('table').getAttribute('aria-rowcount');
+  const drawn = await page.locator('tbody tr.row').count();
+
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('HeapProfiler.collectGarbage');
+  const heap = (await cdp.send('Runtime.getHeapUsage')) as { usedSize: number; totalSize: number };
+
+  // What a real answer also costs before it reaches the page: parsing its JSON text.
+  const parse = await page.evaluate((rows) => {
+    const text = JSON.stringify(rows);
+    const start = performance.now();
+    JSON.parse(text);
+    return { ms: performance.now() - start, bytes: text.length };
+  }, answers[0]);
+
+  console.log(
+    [
+      `processes page, ${ROWS} rows, median of ${plain.length} refreshes (goal under 16 ms):`,
+      `  sorted by memory, no search:          ${ms(median(plain))} (min ${ms(Math.min(...plain))}, max ${ms(Math.max(...plain))})`,
+      `  sorted by name, search "root":        ${ms(median(searched))} (min ${ms(Math.min(...searched))}, max ${ms(Math.max(...searched))}; ${Number(shown) - 1} rows pass, ${drawn} drawn)`,
+      `  JSON text of one answer:              ${(parse.bytes / 1024).toFixed(0)} KiB, parsed in ${ms(parse.ms)}`,
+      `  page heap after GC:                   ${(heap.usedSize / 1024 / 1024).toFixed(1)} MiB used of ${(heap.totalSize / 1024 / 1024).toFixed(1)} MiB`,
+      // Other work on the machine stretches every figure: the load says how much.
+      `  machine: ${cpus().length} cores, load average ${loadavg()[0].toFixed(1)} over the last minute`,
+    ].join('\n'),
+  );
+});
