@@ -13,11 +13,10 @@ BlockDevice describe_block_device(const SysRoot& root, std::string_view name) {
   if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..") {
     return {};
   }
-  std::string entry = "/sys/class/block/" + std::string(name);
-  std::error_code ec;
-  if (!std::filesystem::exists(root.path(entry), ec)) return {};
   // /sys/class/block/sda1 -> ../../devices/pci0000:00/.../block/sda/sda1
-  std::string device = resolve_in_root(root, entry);
+  std::string device = resolve_in_root(root, "/sys/class/block/" + std::string(name));
+  std::error_code ec;
+  if (!std::filesystem::exists(root.path(device), ec)) return {};
   if (!std::filesystem::exists(root.path(device + "/partition"), ec)) {
     return {BlockDevice::Kind::Disk, {}};
   }

@@ -2,7 +2,6 @@
 // interfaces, an AMD card, disks) with the fake NVML library: every sidebar entry appears and
 // every detail view shows its figures. A screenshot of each view is saved for a person to see.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import { cpSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -14,7 +13,6 @@ const fixture = join(repoRoot, 'tests/fixtures/machine-full');
 // The processor and memory files of an 8-core machine with 16.78 GB, laid over the fixture
 // machine where it has none of its own.
 const processorAndMemory = join(repoRoot, 'tests/fixtures/proc-ryzen7-16g');
-const quorvaneCall = join(repoRoot, 'build/quorvane-call');
 const fakeNvml = process.env.QV_FAKE_NVML_DIR ?? join(repoRoot, 'build/tests/fake_nvml');
 
 // The entry keys of the sidebar, in order.
@@ -45,29 +43,18 @@ function buildSysroot() {
   return root;
 }
 
-// The commands of the page that the program does not have yet (answered "command … not found").
-function missingCommands(sysroot) {
-  const page = ['get_cpu_informations', 'get_total_usages', 'get_mem_info', 'get_gpu_informations'];
-  return page.filter((cmd) => {
-    const run = spawnSync(quorvaneCall, [cmd], { env: { ...process.env, QUORVANE_SYSROOT: sysroot } });
-    return String(run.stdout).includes('not found');
-  });
-}
-
-const sysroot = buildSysroot();
-const missing = missingCommands(sysroot);
-if (missing.length > 0) rmSync(sysroot, { recursive: true, force: true });
-
-describe('the performance page', { skip: missing.length > 0 && `the program lacks ${missing.join(', ')}` }, () => {
+describe('the performance page', () => {
   let app;
+  let sysroot;
   before(async () => {
+    sysroot = buildSysroot();
     app = await start({ sysroot, env: { LD_LIBRARY_PATH: fakeNvml } });
     await app.click(await app.findElement('nav [data-page="Performance"]'));
     mkdirSync(screenshots, { recursive: true });
   });
   after(async () => {
     await app?.close();
-    rmSync(sysroot, { recursive: true, force: true });
+    if (sysroot) rmSync(sysroot, { recursive: true, force: true });
   });
 
   test('lists the processor, memory, graphics card, Wi-Fi, Ethernet and every disk', async () => {

@@ -22,6 +22,20 @@ const field = (page: Page, setting: string) => page.locator(`[data-setting="${se
 const lastConfigs = (calls: { args: Record<string, unknown> }[]) =>
   calls[calls.length - 1]?.args.configs as Record<string, unknown> | undefined;
 
+const process = {
+  pid: '1',
+  name: 'init',
+  ppid: '0',
+  state: 'Sleeping',
+  user: 'root',
+  memory: '12.00 MB',
+  cpu_usage: '0.00',
+  read_disk_usage: '0.00 B',
+  write_disk_usage: '0.00 B',
+  read_disk_speed: '0.00 B/s',
+  write_disk_speed: '0.00 B/s',
+};
+
 describe('the settings page', () => {
   it('switches every text to German at once and stores "de"; the disk views stay English', async () => {
     const disk = { name: 'sda', size: 5e11, partitions: [], read_speed: '1.0', write_speed: '0.0', total_read: 1, total_write: 0 };
@@ -104,7 +118,17 @@ describe('the settings page', () => {
 
   it('sends every colour change and moves a ticked-again column to the end', async () => {
     const { page, native } = await env.open({
-      handlers: { get_configs: () => configWith(), set_heatbar_configs: () => null, set_processes_configs: () => null },
+      handlers: {
+        get_configs: () => configWith(),
+        set_heatbar_configs: () => null,
+        // Stored, as the native side does: the processes page reads it when shown again.
+        set_processes_configs: (args) => {
+          native.set('get_configs', () => args.configs);
+          return null;
+        },
+        get_processes: () => [process],
+        get_total_usages: () => null,
+      },
     });
     await openSettings(page);
     await field(page, 'heatbar_color_three').fill('#123456');
@@ -122,5 +146,14 @@ describe('the settings page', () => {
       'user', 'pid', 'ppid', 'name', 'state', 'cpu_usage', 'memory',
     ]);
     expect(await page.locator('[data-column] input:checked').count()).toBe(7);
+
+    // The process table keeps its own column order: memory after state, before the processor.
+    await page.locator('nav [data-page="Proc"]').click();
+    const headers = () => page.locator('thead th').evaluateAll((ths) => ths.map((th) => th.textContent ?? ''));
+    await expect.poll(async () => (await headers()).length).toBe(7);
+    // The processor column's heading carries its total ahead of the label ("0%CPU Usage").
+    expect((await headers()).map((h) => h.replace(/^\d+%/, ''))).toEqual([
+      'User', 'PID', 'PPID', 'Name', 'State', 'Memory', 'CPU Usage',
+    ]);
   });
 });

@@ -49,13 +49,18 @@ export const LanguageLabel = styled.label`
   margin: 10px 0;
 `;
 
+// Drawn by the page, not the toolkit's theme, so that its background and text colours hold.
 export const LanguageSelect = styled.select`
+  appearance: none;
+  -webkit-appearance: none;
+  padding: 0 10px;
   height: 34px;
   width: auto;
   border: 1px solid #444;
   border-radius: 5px;
   background: #333;
-  color: #212830;
+  /* Light text: the dark #212830 of the reset button cannot be read on this background. */
+  color: #ffffff;
   margin: 10px 15px 0 10px;
 `;
 
@@ -155,10 +160,6 @@ export const ColumnGrid = styled.div`
   }
 `;
 
-const draw = keyframes`
-  to { stroke-dashoffset: 0; }
-`;
-
 const squeeze = keyframes`
   50% { transform: scale(0.9); }
 `;
@@ -194,8 +195,8 @@ export const CheckItem = styled.label`
     stroke-width: 2;
     stroke-linecap: round;
     stroke-linejoin: round;
-    stroke-dasharray: 16px;
-    stroke-dashoffset: 16px;
+    stroke-dasharray: 16;
+    stroke-dashoffset: 16;
   }
   & .text {
     margin-left: 8px;
@@ -212,6 +213,7 @@ export const CheckItem = styled.label`
     animation: ${squeeze} 0.4s ease;
   }
   & input:checked + .box svg {
-    animation: ${draw} 0.3s ease 0.1s forwards;
+    stroke-dashoffset: 0;
+    transition: stroke-dashoffset 0.3s ease 0.1s;
   }
 `;
