@@ -7,32 +7,52 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 
 #include "program_output.hpp"
 #include "test_support.hpp"
+#include "text.hpp"
 
 namespace {
 
-// Puts PATH back when a test changed it.
-struct PathGuard {
-  std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
-  ~PathGuard() { ::setenv("PATH", saved.c_str(), 1); }
+// Puts an environment variable back when a test changed it.
+struct EnvGuard {
+  explicit EnvGuard(const char* name) : name(name) {
+    if (const char* v = std::getenv(name)) saved = v;
+  }
+  ~EnvGuard() {
+    if (saved) {
+      ::setenv(name, saved->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  const char* name;
+  std::optional<std::string> saved;
 };
 
-// Writes an executable script `lscpu` into dir: it counts its runs in dir/runs and prints `out`
-// (shell builtins only, since PATH holds nothing but dir).
+// Writes an executable script `lscpu` into dir: it counts its runs in dir/runs and prints `out`,
+// but only in the C locale, where lscpu's labels are not translated (shell builtins only, since
+// PATH holds nothing but dir).
 void fake_lscpu(const std::filesystem::path& dir, const std::string& out) {
   auto script = dir / "lscpu";
   std::ofstream(script) << "#!/bin/sh\necho run >> '" << (dir / "runs").string() << "'\n"
+                        << "[ \"$LC_ALL\" = C ] || exit 0\n"
                         << "printf '%s' '" << out << "'\n";
   ::chmod(script.c_str(), 0755);
 }
 
+// The value after "label:" on lscpu's line for it, trimmed.
 std::string lscpu_value(const std::string& out, const std::string& label) {
-  std::smatch m;
-  if (!std::regex_search(out, m, std::regex("(^|\n)" + label + ":\\s*([^\n]*)"))) return {};
-  return m[2];
+  for (auto line : qv::split_lines(out)) {
+    if (line.starts_with(label + ":")) return std::string(qv::trim(line.substr(label.size() + 1)));
+  }
+  return {};
+}
+
+// hours:minutes:seconds, hours at least two digits, minutes and seconds exactly two.
+bool is_uptime_text(const std::string& t) {
+  return t.size() >= 8 && t[t.size() - 3] == ':' && t[t.size() - 6] == ':' &&
+         t.find_first_not_of("0123456789:") == std::string::npos;
 }
 
 }  // namespace
@@ -68,7 +88,7 @@ TEST(CpuInformations, NullWithoutCpuinfoOrUptime) {
 }
 
 TEST(CpuInformations, LscpuStandsInForMissingCpufreqFiles) {
-  PathGuard guard;
+  EnvGuard path("PATH"), locale("LC_ALL");
   qvtest::ScratchDir bin;
   fake_lscpu(bin.path,
              "Architecture:            x86_64\n"
@@ -76,6 +96,7 @@ TEST(CpuInformations, LscpuStandsInForMissingCpufreqFiles) {
              "CPU max MHz:             3600.0000\n"
              "CPU min MHz:             400.0000\n");
   ::setenv("PATH", bin.path.c_str(), 1);
+  ::setenv("LC_ALL", "de_DE.UTF-8", 1);  // lscpu itself must still run untranslated
   auto info = qv::read_cpu_description(qv::SysRoot(qvtest::fixture("vm-without-cpufreq")));
   ASSERT_TRUE(info);
   EXPECT_EQ(info->base_speed, "400000");
@@ -108,12 +129,12 @@ TEST(CpuInformations, ThisMachineAgreesWithLscpu) {
   const auto& v = reply.value;
   ASSERT_TRUE(v.is_object()) << v;
   EXPECT_EQ(v["name"], lscpu_value(*out, "Model name"));
-  auto cores = lscpu_value(*out, "Core\\(s\\) per socket");
-  auto per_core = lscpu_value(*out, "Thread\\(s\\) per core");
+  auto cores = lscpu_value(*out, "Core(s) per socket");
+  auto per_core = lscpu_value(*out, "Thread(s) per core");
   EXPECT_EQ(v["cores"], cores);
   EXPECT_EQ(v["threads"], std::to_string(std::stoi(cores) * std::stoi(per_core)));
   ASSERT_TRUE(v["usage"].is_number_integer());
   EXPECT_GE(v["usage"].get<int>(), 0);
   EXPECT_LE(v["usage"].get<int>(), 100);
-  EXPECT_TRUE(std::regex_match(v["uptime"].get<std::string>(), std::regex(R"(\d{2,}:\d\d:\d\d)")));
+  EXPECT_TRUE(is_uptime_text(v["uptime"].get<std::string>())) << v["uptime"];
 }
