@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -124,6 +125,10 @@ int run_window(const CommandEnv& env) {
                  "WAYLAND_DISPLAY names a display that can be opened)\n";
     return 1;
   }
+  // GTK has set the desktop's locale; numbers in kernel files and in replies use the C form
+  // ("2599.998", "47.0 °C") whatever the user's language, so number parsing and formatting
+  // must not follow LC_NUMERIC.
+  std::setlocale(LC_NUMERIC, "C");
 
   // Ephemeral: the view keeps no cache, cookies or local storage on disk; settings live in the
   // settings file alone.
