@@ -83,7 +83,7 @@ describe('the settings page', () => {
     await page.locator('[data-reset]').click();
     await expect.poll(() => field(page, 'navbar_background_color').inputValue()).toBe('#222222');
     expect(native.callsOf('set_default_config').map((c) => c.args)).toEqual([{}]);
-    expect(native.callsOf('get_configs').length - readsBefore).toBe(6);
+    await expect.poll(() => native.callsOf('get_configs').length - readsBefore).toBe(6);
     expect(await page.locator('nav').evaluate((n) => getComputedStyle(n).backgroundColor)).toBe('rgb(255, 0, 0)');
     // The display language stays as it was, although the stored one is now English.
     expect(await page.locator('#language-select').inputValue()).toBe('de');

@@ -84,7 +84,7 @@ describe('navigation', () => {
     const { page } = await env.open({ handlers: { get_configs: () => configWith() } });
     await expect.poll(() => shownPage(page)).toBe('Proc');
     await page.keyboard.press('Alt+3');
-    expect(await shownPage(page)).toBe('Sensors');
+    await expect.poll(() => shownPage(page)).toBe('Sensors');
     await page.keyboard.press('Alt+5');
     expect(await shownPage(page)).toBe('Sensors');
     await page.keyboard.press('1');
