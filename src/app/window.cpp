@@ -71,6 +71,13 @@ WebKitSettings* make_settings() {
   webkit_settings_set_enable_html5_database(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_enable_page_cache(settings, FALSE);
+  // The page is flat 2D text and a few small charts, drawn fine by the CPU. Composited layers
+  // would bring a GL context per view: on a machine without a GPU (a virtual machine, a remote
+  // X display) that is software GL, which doubled the web process's processor time and added
+  // about 85 MB to its memory while the processes page refreshed.
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   return settings;
 }
 
@@ -133,6 +140,8 @@ int run_window(const CommandEnv& env) {
   // Ephemeral: the view keeps no cache, cookies or local storage on disk; settings live in the
   // settings file alone.
   WebKitWebContext* context = webkit_web_context_new_ephemeral();
+  // One page, loaded once from memory: no resource cache is worth keeping.
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_page_scheme(context);
   const bool automation = automation_requested();
   webkit_web_context_set_automation_allowed(context, automation);
