@@ -48,6 +48,14 @@ bool is_valid_utf8(std::string_view s) {
   size_t i = 0;
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   while (i < s.size()) {
+    // Kernel files are nearly all ASCII: eight bytes at a time while no high bit is set.
+    while (i + 8 <= s.size()) {
+      uint64_t chunk;
+      std::memcpy(&chunk, p + i, sizeof chunk);
+      if ((chunk & 0x8080808080808080ull) != 0) break;
+      i += 8;
+    }
+    if (i >= s.size()) break;
     unsigned char c = p[i];
     if (c < 0x80) {
       ++i;
