@@ -77,7 +77,6 @@ TEST(ProcSampling, SamplersFromTwoReadings) {
   ASSERT_EQ(shares.size(), 4u);  // 300 ended; 600 had no first reading
   EXPECT_EQ(shares[0].pid, 100);
   EXPECT_EQ(shares[0].share, 20.0);
-  EXPECT_EQ(shares[0].state, "R");
   EXPECT_EQ(shares[1].pid, 200);
   EXPECT_EQ(shares[1].share, std::nullopt);
   EXPECT_EQ(shares[2].share, 0.0);

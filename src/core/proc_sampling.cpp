@@ -56,10 +56,8 @@ std::vector<CpuShare> read_cpu_shares(const std::vector<CpuFirst>& firsts,
   for (const auto& first : firsts) {
     const auto* p = second.find(static_cast<uint32_t>(first.pid));
     if (!p) continue;  // ended during the second
-    shares.push_back(
-        {first.pid,
-         cpu_share(first.times, {p->stat.user, p->stat.system}, total_first, total_second),
-         p->stat.state});
+    shares.push_back({first.pid, cpu_share(first.times, {p->stat.user, p->stat.system}, total_first,
+                                           total_second)});
   }
   return shares;
 }

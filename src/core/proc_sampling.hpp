@@ -43,7 +43,6 @@ struct CpuFirst {
 struct CpuShare {
   int32_t pid = 0;
   std::optional<double> share;
-  std::string state;  // the state field of the second reading, for the table's state column
 };
 // The CPU share sampler's two halves. The first readings of the listed processes found in the
 // snapshot, in listing order (ids that do not parse as signed 32-bit numbers are left out); and
