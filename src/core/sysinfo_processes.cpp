@@ -235,11 +235,11 @@ IoCounters parse_io(std::string_view io_text) {
 std::optional<ProcStat> parse_proc_stat(std::string_view text) {
   // The command name may hold anything, ")" included; the kernel writes ") " right after it,
   // so the last ")" ends it. Without one the file is read as plain words from field 3 on.
-  size_t close = text.rfind(')');
+  const void* close = text.empty() ? nullptr : ::memrchr(text.data(), ')', text.size());
   std::string_view rest;
   size_t skip = 0;
-  if (close != std::string_view::npos) {
-    rest = text.substr(close + 1);
+  if (close != nullptr) {
+    rest = text.substr(static_cast<size_t>(static_cast<const char*>(close) - text.data()) + 1);
   } else {
     rest = text;
     skip = 2;
