@@ -81,6 +81,17 @@ export function isRunning(pid) {
   }
 }
 
+const NUDGE_START = `
+  const spot = document.createElement('div');
+  spot.id = '__qv_paint_nudge';
+  spot.style.cssText = 'position:fixed;left:0;bottom:0;width:1px;height:1px;z-index:2147483647;pointer-events:none';
+  document.documentElement.appendChild(spot);
+  let n = 0;
+  window.__qvPaintNudge = setInterval(() => { spot.style.background = n++ % 2 ? '#00000003' : '#00000005'; }, 50);`;
+const NUDGE_STOP = `
+  clearInterval(window.__qvPaintNudge);
+  document.getElementById('__qv_paint_nudge')?.remove();`;
+
 // Starts the program under WebDriver. `env` adds to (or, with undefined values, removes from)
 // the program's environment; `sysroot` sets QUORVANE_SYSROOT.
 export async function start({ env = {}, sysroot } = {}) {
@@ -129,8 +140,13 @@ export async function start({ env = {}, sysroot } = {}) {
       sendKeys: (element, text) => session.sendKeys(element, text),
       title: () => session.title(),
       url: () => session.url(),
+      // The view draws without composited layers, and WebKit answers a screenshot only after
+      // its next paint: on a page whose figures do not change (a fixture machine) that paint
+      // never comes. A 1-pixel spot in the corner, flickering between 1% and 2% black while
+      // the shot is taken, keeps the view painting without showing in the picture.
       async screenshot(path) {
-        const png = await session.screenshot();
+        await session.execute(NUDGE_START);
+        const png = await session.screenshot().finally(() => session.execute(NUDGE_STOP).catch(() => {}));
         if (path) writeFileSync(path, png);
         return png;
       },
