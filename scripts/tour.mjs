@@ -44,19 +44,37 @@ const VIEW_READY = `
 const SETTLED = `return document.getAnimations().every((a) =>
   a.playState !== 'running' || a.effect?.getTiming().iterations === Infinity)`;
 
+// Scrolls the page's main scrolling area (the largest one outside the navigation bar and the
+// performance sidebar) to screen number arguments[0], counted from 0, and tells whether more
+// lies below. With nothing to scroll it only answers false.
+const SCROLL_TO_SCREEN = `
+  const areas = [...document.querySelectorAll('#root *')].filter((e) =>
+    /(auto|scroll)/.test(getComputedStyle(e).overflowY) && e.scrollHeight > e.clientHeight + 4 &&
+    e.offsetParent !== null && !e.closest('nav'));
+  areas.sort((a, b) => b.clientWidth * b.clientHeight - a.clientWidth * a.clientHeight);
+  const area = areas[0];
+  if (!area) return false;
+  area.scrollTop = arguments[0] * area.clientHeight;
+  return area.scrollTop + area.clientHeight < area.scrollHeight - 1;`;
+// At most this many pictures of one page or view, going down a screen at a time.
+const MAX_SCREENS = 8;
+
 const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
-// Moves the pointer onto an element (its centre), as a person's mouse would.
-const pointAt = (app, element) =>
-  app.session.call('POST', '/actions', {
-    actions: [
-      {
-        type: 'pointer',
-        id: 'tour-mouse',
-        parameters: { pointerType: 'mouse' },
-        actions: [{ type: 'pointerMove', duration: 0, origin: { [ELEMENT_KEY]: element }, x: 0, y: 0 }],
-      },
-    ],
+const mouse = (...actions) => ({ type: 'pointer', id: 'tour-mouse', parameters: { pointerType: 'mouse' }, actions });
+const moveTo = (element) => ({ type: 'pointerMove', duration: 0, origin: { [ELEMENT_KEY]: element }, x: 0, y: 0 });
+
+// Clicks an element with the same pointer that pointAt moves. (WebDriver's element click moves
+// the window's pointer without telling the action pointer, whose next move from its old place
+// would then be no move at all, leaving the pointer and its graph tooltip where the click was.)
+async function clickAt(app, element) {
+  await app.execute('arguments[0].scrollIntoView({ block: "nearest" })', [{ [ELEMENT_KEY]: element }]);
+  await app.session.call('POST', '/actions', {
+    actions: [mouse(moveTo(element), { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 })],
   });
+}
+
+// Moves the pointer onto an element (its centre), as a person's mouse would.
+const pointAt = (app, element) => app.session.call('POST', '/actions', { actions: [mouse(moveTo(element))] });
 
 // Keeps every console.error and console.warn call, uncaught error and unhandled rejection of
 // the page in window.__tourConsole; the page's own console still gets them.
@@ -89,12 +107,21 @@ async function tourLanguage(app, language, problems) {
   await app.execute(HOOK);
   await app.waitFor('return document.querySelector("nav [data-page]") !== null', { timeoutMs: waitMs });
   const pictures = [];
+  // One picture per screen of the page, from the top down: what lies below the window's
+  // 600 pixels (the performance figures, the settings cards) is looked at too.
+  let shots = 0;
   const shoot = async (name) => {
-    // Growing fills and hover fades finish first, so the picture shows the page at rest.
-    await app.waitFor(SETTLED, { timeoutMs: waitMs });
-    const file = join(out, `${language}-${String(pictures.length + 1).padStart(2, '0')}-${name}.png`);
-    await app.screenshot(file);
-    pictures.push(file);
+    const number = String(++shots).padStart(2, '0');
+    for (let screen = 0; screen < MAX_SCREENS; screen++) {
+      const more = await app.execute(SCROLL_TO_SCREEN, [screen]);
+      // Growing fills and hover fades finish first, so the picture shows the page at rest.
+      await app.waitFor(SETTLED, { timeoutMs: waitMs });
+      const file = join(out, `${language}-${number}-${name}${screen ? `-${screen + 1}` : ''}.png`);
+      await app.screenshot(file);
+      pictures.push(file);
+      if (!more) break;
+    }
+    await app.execute(SCROLL_TO_SCREEN, [0]);
   };
   for (const [key, name, ready] of PAGES) {
     await app.click(await app.findElement(`nav [data-page="${key}"]`));
@@ -115,7 +142,7 @@ async function tourLanguage(app, language, problems) {
       return keys;
     });
     for (const entry of entries) {
-      await app.click(await app.findElement(`[data-entry="${entry}"]`));
+      await clickAt(app, await app.findElement(`[data-entry="${entry}"]`));
       await app.waitFor(VIEW_READY, { timeoutMs: waitMs, args: [entry, SAMPLES] });
       // Off the graphs, as a person reading the figures would be: no tooltip should be left.
       await pointAt(app, await app.findElement(`[data-view="${entry}"] h1`));
