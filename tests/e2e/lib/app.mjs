@@ -120,7 +120,8 @@ export async function start({ env = {}, sysroot } = {}) {
     driver.stdout.on('data', (c) => output.push(c));
     driver.stderr.on('data', (c) => output.push(c));
     const baseUrl = `http://127.0.0.1:${port}`;
-    await waitForDriver(baseUrl);
+    // Generous limits: on a machine busy with a build, WebKit takes its time to start.
+    await waitForDriver(baseUrl, 30000);
     session = await Session.create(baseUrl, {
       'webkitgtk:browserOptions': { binary: appBinary, args: [] },
     });
@@ -171,7 +172,9 @@ export async function start({ env = {}, sysroot } = {}) {
     // command replies); scripts may run 10 s.
     await session.setTimeouts({ implicit: 5000, script: 10000, pageLoad: 10000 });
     // The first document may still be loading when the session opens.
-    await app.waitFor('return document.readyState === "complete" && location.protocol === "quorvane:"');
+    await app.waitFor('return document.readyState === "complete" && location.protocol === "quorvane:"', {
+      timeoutMs: 30000,
+    });
     return app;
   } catch (error) {
     if (session) await session.delete().catch(() => {});
