@@ -1,5 +1,7 @@
 #include "bridge.hpp"
 
+#include <malloc.h>
+
 #include <iostream>
 #include <memory>
 
@@ -12,15 +14,18 @@ std::string host_message_script() {
   return script;
 }
 
-std::string reply_script(std::uint32_t id, std::string_view json_text) {
+std::string reply_script(std::uint32_t id, std::string json_text) {
   const std::string name = "_" + std::to_string(id);
-  std::string script;
-  script.reserve(json_text.size() + 2 * name.size() + 128);
-  script.append("(() => { const f = window[\"").append(name).append("\"]; ");
-  script.append("if (typeof f === \"function\") f(").append(json_text).append("); ");
-  script.append("else console.warn(\"Callback ").append(name);
-  script.append(" not found: the page was reloaded\"); })();");
-  return script;
+  std::string head = "(() => { const f = window[\"" + name + "\"]; ";
+  head.append("if (typeof f === \"function\") f(");
+  std::string tail = "); else console.warn(\"Callback " + name;
+  tail.append(" not found: the page was reloaded\"); })();");
+  // The call is written around the answer where it lies: a large answer (the process table)
+  // is moved along once instead of copied into a second string.
+  json_text.reserve(json_text.size() + head.size() + tail.size());
+  json_text.insert(0, head);
+  json_text.append(tail);
+  return json_text;
 }
 
 namespace {
@@ -67,6 +72,11 @@ void free_reply(gpointer data) {
 }  // namespace
 
 void install_message_handler(WebKitUserContentManager* manager, Dispatcher& dispatcher) {
+  // Worker commands run on pool threads, and glibc gives each thread that allocates an arena of
+  // its own, which keeps the memory freed by that thread's last large answer (about 1 MB a
+  // thread for the process table). The workers allocate little and briefly: threads created from
+  // here on share the arenas there are. Set before the first command can reach a worker.
+  mallopt(M_ARENA_MAX, 1);
   std::string source = host_message_script();
   WebKitUserScript* script =
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -91,7 +101,7 @@ ReplySink reply_sink_for(WebKitWebView* view) {
     // must not touch the view, and idle sources of one priority run in the order they were
     // added, so replies reach the page in completion order.
     g_idle_add_full(G_PRIORITY_DEFAULT, run_reply,
-                    new PendingReply{target, reply_script(id, json_text)}, free_reply);
+                    new PendingReply{target, reply_script(id, std::move(json_text))}, free_reply);
   };
 }
 
