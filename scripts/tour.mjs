@@ -3,7 +3,7 @@
 // Arabic, saved as PNG files into build/tour/ (or $QV_TOUR_DIR). It fails when the page wrote
 // an error or a warning to its console, or threw, while it was being toured.
 //
-//   node scripts/tour.mjs      (scripts/tour builds first)
+//   node scripts/tour.mjs      (after scripts/build; scripts/test runs it last)
 import { existsSync, mkdirSync, readdirSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { repoRoot, start } from '../tests/e2e/lib/app.mjs';
@@ -11,16 +11,70 @@ import { repoRoot, start } from '../tests/e2e/lib/app.mjs';
 const out = process.env.QV_TOUR_DIR ?? join(repoRoot, 'build/tour');
 const fixture = join(repoRoot, 'tests/fixtures/machine-full');
 const fakeNvml = process.env.QV_FAKE_NVML_DIR ?? join(repoRoot, 'build/tests/fake_nvml');
-// How long a page polls before its picture: the performance graphs need a few samples.
-const settleMs = Number(process.env.QV_TOUR_SETTLE_MS ?? 3000);
+// Every wait is on a condition; these are only the limits after which the tour gives up, wide
+// enough for a machine busy with a parallel build.
+const waitMs = Number(process.env.QV_TOUR_WAIT_MS ?? 60000);
+// Samples a graph holds before its picture is taken (one per performance_update_time).
+const SAMPLES = 3;
+const withNvml = existsSync(fakeNvml);
 
+// Each page and what shows that it has drawn the fixture machine's data.
 const PAGES = [
-  ['Proc', 'processes'],
-  ['Performance', 'performance'],
-  ['Sensors', 'sensors'],
-  ['Disks', 'disks'],
-  ['Config', 'settings'],
+  ['Proc', 'processes', 'return document.querySelectorAll("table tbody td").length > 0'],
+  ['Performance', 'performance', 'return document.querySelector("[data-entry]") !== null'],
+  ['Sensors', 'sensors', 'return !!document.querySelector("[data-box=chip]") && !!document.querySelector("[data-battery]")'],
+  ['Disks', 'disks', 'return document.querySelectorAll("[data-disk] [data-partition]").length > 0'],
+  ['Config', 'settings', 'return document.querySelectorAll("[data-card]").length > 1'],
 ];
+
+// The sidebar entries the fixture machine has, besides one per disk.
+const ENTRIES = ['CPU', 'Memory', 'Wi-Fi', 'Ethernet'];
+
+// True once the view of `arguments[0]` is shown, its figures have arrived and its graph and
+// every sidebar graph hold a few samples.
+const VIEW_READY = `
+  const [key, samples] = arguments;
+  const view = [...document.querySelectorAll('[data-view]')].find((v) => v.dataset.view === key);
+  if (!view || view.style.display === 'none' || view.offsetHeight === 0) return false;
+  if (key === 'CPU' && view.textContent.includes('Fetching CPU data')) return false;
+  const graphs = [...view.querySelectorAll('[data-graph]'), ...document.querySelectorAll('[data-entry] [data-graph]')];
+  return graphs.length > 1 && graphs.every((g) => (g.dataset.labels ?? '').split(' ').filter(Boolean).length >= samples);`;
+
+// No finite animation or transition is running.
+const SETTLED = `return document.getAnimations().every((a) =>
+  a.playState !== 'running' || a.effect?.getTiming().iterations === Infinity)`;
+
+// Scrolls the page's main scrolling area (the largest one outside the navigation bar and the
+// performance sidebar) to screen number arguments[0], counted from 0, and tells whether more
+// lies below. With nothing to scroll it only answers false.
+const SCROLL_TO_SCREEN = `
+  const areas = [...document.querySelectorAll('#root *')].filter((e) =>
+    /(auto|scroll)/.test(getComputedStyle(e).overflowY) && e.scrollHeight > e.clientHeight + 4 &&
+    e.offsetParent !== null && !e.closest('nav'));
+  areas.sort((a, b) => b.clientWidth * b.clientHeight - a.clientWidth * a.clientHeight);
+  const area = areas[0];
+  if (!area) return false;
+  area.scrollTop = arguments[0] * area.clientHeight;
+  return area.scrollTop + area.clientHeight < area.scrollHeight - 1;`;
+// At most this many pictures of one page or view, going down a screen at a time.
+const MAX_SCREENS = 8;
+
+const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
+const mouse = (...actions) => ({ type: 'pointer', id: 'tour-mouse', parameters: { pointerType: 'mouse' }, actions });
+const moveTo = (element) => ({ type: 'pointerMove', duration: 0, origin: { [ELEMENT_KEY]: element }, x: 0, y: 0 });
+
+// Clicks an element with the same pointer that pointAt moves. (WebDriver's element click moves
+// the window's pointer without telling the action pointer, whose next move from its old place
+// would then be no move at all, leaving the pointer and its graph tooltip where the click was.)
+async function clickAt(app, element) {
+  await app.execute('arguments[0].scrollIntoView({ block: "nearest" })', [{ [ELEMENT_KEY]: element }]);
+  await app.session.call('POST', '/actions', {
+    actions: [mouse(moveTo(element), { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 })],
+  });
+}
+
+// Moves the pointer onto an element (its centre), as a person's mouse would.
+const pointAt = (app, element) => app.session.call('POST', '/actions', { actions: [mouse(moveTo(element))] });
 
 // Keeps every console.error and console.warn call, uncaught error and unhandled rejection of
 // the page in window.__tourConsole; the page's own console still gets them.
@@ -47,28 +101,51 @@ const SET_LANGUAGE = `
   window['_' + fail] = (e) => done(String(e));
   window.__quorvane_post({ cmd: 'set_language_config', callback: ok, error: fail, configs: { language } });`;
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const slug = (s) => s.replace(/[^A-Za-z0-9]+/g, '-').replace(/^-|-$/g, '');
 
 async function tourLanguage(app, language, problems) {
   await app.execute(HOOK);
-  await app.waitFor('return document.querySelector("nav [data-page]") !== null', { timeoutMs: 20000 });
+  await app.waitFor('return document.querySelector("nav [data-page]") !== null', { timeoutMs: waitMs });
   const pictures = [];
+  // One picture per screen of the page, from the top down: what lies below the window's
+  // 600 pixels (the performance figures, the settings cards) is looked at too.
+  let shots = 0;
   const shoot = async (name) => {
-    const file = join(out, `${language}-${String(pictures.length + 1).padStart(2, '0')}-${name}.png`);
-    await app.screenshot(file);
-    pictures.push(file);
+    const number = String(++shots).padStart(2, '0');
+    for (let screen = 0; screen < MAX_SCREENS; screen++) {
+      const more = await app.execute(SCROLL_TO_SCREEN, [screen]);
+      // Growing fills and hover fades finish first, so the picture shows the page at rest.
+      await app.waitFor(SETTLED, { timeoutMs: waitMs });
+      const file = join(out, `${language}-${number}-${name}${screen ? `-${screen + 1}` : ''}.png`);
+      await app.screenshot(file);
+      pictures.push(file);
+      if (!more) break;
+    }
+    await app.execute(SCROLL_TO_SCREEN, [0]);
   };
-  for (const [key, name] of PAGES) {
+  for (const [key, name, ready] of PAGES) {
     await app.click(await app.findElement(`nav [data-page="${key}"]`));
-    await sleep(settleMs);
-    await shoot(name);
-    if (key !== 'Performance') continue;
-    const entries = await app.execute('return [...document.querySelectorAll("[data-entry]")].map((e) => e.dataset.entry)');
-    if (entries.length === 0) problems.push(`${language}: the performance page shows no sidebar entries`);
+    await app.waitFor(ready, { timeoutMs: waitMs });
+    if (key !== 'Performance') {
+      await shoot(name);
+      continue;
+    }
+    // Every entry the fixture machine has, and at least one disk, before the sidebar is toured.
+    const expected = [...ENTRIES, ...(withNvml ? ['GPU'] : [])];
+    const entries = await app.waitFor(
+      `const keys = [...document.querySelectorAll("[data-entry]")].map((e) => e.dataset.entry);
+       return arguments[0].every((k) => keys.includes(k)) && keys.length > arguments[0].length && keys;`,
+      { timeoutMs: waitMs, args: [expected] },
+    ).catch(async () => {
+      const keys = await app.execute('return [...document.querySelectorAll("[data-entry]")].map((e) => e.dataset.entry)');
+      problems.push(`${language}: the performance sidebar shows ${keys.join(', ') || 'no entries'}; expected ${expected.join(', ')} and the disks`);
+      return keys;
+    });
     for (const entry of entries) {
-      await app.click(await app.findElement(`[data-entry="${entry}"]`));
-      await sleep(settleMs);
+      await clickAt(app, await app.findElement(`[data-entry="${entry}"]`));
+      await app.waitFor(VIEW_READY, { timeoutMs: waitMs, args: [entry, SAMPLES] });
+      // Off the graphs, as a person reading the figures would be: no tooltip should be left.
+      await pointAt(app, await app.findElement(`[data-view="${entry}"] h1`));
       await shoot(`performance-${slug(entry)}`);
     }
   }
@@ -80,8 +157,8 @@ async function main() {
   if (!existsSync(fixture)) throw new Error(`no fixture machine at ${fixture}`);
   mkdirSync(out, { recursive: true });
   for (const f of readdirSync(out)) if (f.endsWith('.png')) rmSync(join(out, f));
-  const env = { LANG: 'C.UTF-8', ...(existsSync(fakeNvml) ? { LD_LIBRARY_PATH: fakeNvml } : {}) };
-  if (!env.LD_LIBRARY_PATH) console.warn(`tour: no fake NVML library in ${fakeNvml}; the NVIDIA card is left out`);
+  const env = { LANG: 'C.UTF-8', ...(withNvml ? { LD_LIBRARY_PATH: fakeNvml } : {}) };
+  if (!withNvml) console.warn(`tour: no fake NVML library in ${fakeNvml}; the NVIDIA card is left out`);
   const app = await start({ sysroot: fixture, env });
   const problems = [];
   let pictures = [];
@@ -89,11 +166,11 @@ async function main() {
     pictures = pictures.concat(await tourLanguage(app, 'en', problems));
     const failed = await app.executeAsync(SET_LANGUAGE, ['ar']);
     if (failed) throw new Error(`set_language_config answered an error: ${failed}`);
-    await app.execute('setTimeout(() => location.reload(), 0)');
-    await sleep(500);
-    await app.waitFor('return document.readyState === "complete" && document.querySelector("nav [data-page]") !== null', {
-      timeoutMs: 20000,
-    });
+    await app.execute('window.__tourOldDocument = true; setTimeout(() => location.reload(), 0)');
+    await app.waitFor(
+      'return !window.__tourOldDocument && document.readyState === "complete" && document.querySelector("nav [data-page]") !== null',
+      { timeoutMs: waitMs },
+    );
     pictures = pictures.concat(await tourLanguage(app, 'ar', problems));
   } finally {
     await app.close();

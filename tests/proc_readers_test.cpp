@@ -166,7 +166,7 @@ TEST(ProcReaders, ReadTheFixtureTreeThroughProcessHandles) {
 
   auto users = qv::UserNames::read(root);
   qv::sysinfo::ProcFs proc(root);
-  qv::sysinfo::ProcessSnapshot snapshot(root);
+  qv::sysinfo::ProcessSnapshot snapshot(proc, ids);
   snapshot.refresh();
   std::string buffer;
   struct Row {
@@ -190,9 +190,8 @@ TEST(ProcReaders, ReadTheFixtureTreeThroughProcessHandles) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.pid);
-    auto dir = proc.open_process(r.pid);
-    ASSERT_TRUE(dir);
-    auto status = qv::read_proc_status_file(dir.get(), users, buffer);
+    ASSERT_TRUE(proc.open_process(r.pid));
+    auto status = qv::read_proc_status_file(proc, r.pid, users, buffer);
     if (r.name == nullptr) {
       EXPECT_FALSE(status);
     } else {
@@ -200,8 +199,8 @@ TEST(ProcReaders, ReadTheFixtureTreeThroughProcessHandles) {
       EXPECT_EQ(status->name, r.name);
       EXPECT_EQ(status->user, r.user);
     }
-    EXPECT_EQ(qv::get_proc_state(dir.get(), buffer), r.state);
-    auto memory = qv::get_proc_mem(dir.get(), buffer);
+    EXPECT_EQ(qv::get_proc_state(proc, r.pid, buffer), r.state);
+    auto memory = qv::get_proc_mem(proc, r.pid, buffer);
     if (r.memory == nullptr) {
       EXPECT_FALSE(memory);
     } else {

@@ -64,26 +64,26 @@ TEST(ProcSampling, SamplersFromTwoReadings) {
   auto t2 = qv::get_total_cpu_time(after).total;
   ASSERT_EQ(t1, 1000u);
   ASSERT_EQ(t2, 1200u);
+  // The two readings of one call come from two fixture trees: two snapshots, one refresh each.
+  auto ids = sorted_ids(before);
+  ids.push_back("not-a-pid");
+  qv::sysinfo::ProcessSnapshot first(proc_before, ids), second(proc_after, sorted_ids(after));
+  first.refresh();
+  second.refresh();
 
-  auto firsts = qv::read_cpu_firsts(proc_before, sorted_ids(before));
+  auto firsts = qv::read_cpu_firsts(ids, first);
   ASSERT_EQ(firsts.size(), 5u);
-  auto shares = qv::read_cpu_shares(proc_after, firsts, *t1, *t2);
+  auto shares = qv::read_cpu_shares(firsts, second, *t1, *t2);
   ASSERT_EQ(shares.size(), 4u);  // 300 ended; 600 had no first reading
   EXPECT_EQ(shares[0].pid, 100);
   EXPECT_EQ(shares[0].share, 20.0);
-  EXPECT_EQ(shares[0].state, "R");
   EXPECT_EQ(shares[1].pid, 200);
   EXPECT_EQ(shares[1].share, std::nullopt);
   EXPECT_EQ(shares[2].share, 0.0);
   EXPECT_EQ(shares[3].share, 0.0);
 
-  qv::sysinfo::ProcessSnapshot io_before(before), io_after(after);
-  io_before.refresh();
-  io_after.refresh();
-  auto ids = sorted_ids(before);
-  ids.push_back("not-a-pid");
-  auto reads = qv::disk_speeds(qv::disk_first_totals(ids, io_before, true), io_after, true);
-  auto writes = qv::disk_speeds(qv::disk_first_totals(ids, io_before, false), io_after, false);
+  auto reads = qv::disk_speeds(qv::disk_first_totals(ids, first, true), second, true);
+  auto writes = qv::disk_speeds(qv::disk_first_totals(ids, first, false), second, false);
   auto text_of = [](const std::vector<qv::DiskSpeed>& v, uint32_t pid) {
     for (const auto& s : v) {
       if (s.pid == pid) return std::optional(s.speed);
@@ -99,7 +99,7 @@ TEST(ProcSampling, SamplersFromTwoReadings) {
 
   // The rows, assembled on the second reading.
   auto rows = qv::build_process_rows(after, {"100", "200", "300", "400", "500", "600"}, shares,
-                                     reads, writes, io_after);
+                                     reads, writes, second);
   ASSERT_EQ(rows.size(), 5u);  // 300 is gone before its status is read
   struct Want {
     const char* pid;

@@ -62,7 +62,9 @@ Dispatcher::Dispatcher(const CommandTable& table, CommandEnv env, ReplySink sink
   for (const auto& c : table) commands_.emplace(c.name, c);
 }
 
-void Dispatcher::reply(uint32_t id, const Json& value) const { sink_(id, to_json_text(value)); }
+void Dispatcher::reply(uint32_t id, const Json& value) const {
+  sink_(id, to_json_text(value));
+}
 
 void Dispatcher::handle(std::string_view message_text) {
   std::string problem;
@@ -82,9 +84,9 @@ void Dispatcher::handle(std::string_view message_text) {
   Json arg;  // null for commands without an argument
   if (!command.arg_key.empty()) {
     if (!message->args.contains(command.arg_key)) {
-      reply(message->error, Json(invalid_args(command, "command " + command.name +
-                                                           " missing required key " +
-                                                           command.arg_key)));
+      reply(message->error,
+            Json(invalid_args(
+                command, "command " + command.name + " missing required key " + command.arg_key)));
       return;
     }
     arg = std::move(message->args[command.arg_key]);
@@ -92,10 +94,14 @@ void Dispatcher::handle(std::string_view message_text) {
 
   uint32_t ok_id = message->callback;
   uint32_t err_id = message->error;
-  auto finish = [this, ok_id, err_id, &command](const Outcome& outcome) {
+  auto finish = [this, ok_id, err_id, &command](Outcome& outcome) {
     switch (outcome.kind) {
       case Outcome::Kind::Ok:
-        reply(ok_id, outcome.value);
+        if (!outcome.text.empty()) {
+          sink_(ok_id, std::move(outcome.text));
+        } else {
+          reply(ok_id, outcome.value);
+        }
         break;
       case Outcome::Kind::Error:
         reply(err_id, outcome.value);

@@ -7,24 +7,26 @@
 #include "command.hpp"
 #include "proc_record.hpp"
 #include "proc_sampling.hpp"
-#include "sysinfo_processes.hpp"
+#include "sysinfo_snapshot.hpp"
 #include "sysroot.hpp"
 
 namespace qv {
 
 // Fills one row per listed id from the process files and the sampled figures; a process whose
 // status cannot be read (or lacks a name, parent or known user) is left out. The state comes
-// from the CPU sampler's second reading of stat when it has one; `totals` gives the disk totals.
+// from the CPU sampler's second reading of stat when it has one; `totals` gives the disk totals
+// (read afresh for a process it does not hold).
 std::vector<Process> build_process_rows(const SysRoot& root, const std::vector<std::string>& ids,
                                         std::vector<CpuShare> cpu, std::vector<DiskSpeed> reads,
                                         std::vector<DiskSpeed> writes,
                                         const sysinfo::ProcessSnapshot& totals);
 
-// Lists the processes, runs the three samplers at once (one second, waited asynchronously),
-// then builds the rows.
+// Lists the processes, samples them over one second (waited asynchronously), then builds the
+// rows.
 asio::awaitable<std::vector<Process>> get_processes(SysRoot root);
 
-Json to_json(const std::vector<Process>& rows);
+// The rows as the JSON array the page receives, written straight to text.
+std::string to_json_text(const std::vector<Process>& rows);
 
 asio::awaitable<Outcome> get_processes_command(Json arg, CommandEnv env);
 

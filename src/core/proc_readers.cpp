@@ -100,49 +100,6 @@ std::optional<ProcStatus> parse_proc_status(std::string_view status_text, const 
   return std::nullopt;
 }
 
-// /proc/<pid>/stat, fields numbered as in proc(5):
-//   1 pid  2 (comm)  3 state  4 ppid ... 14 utime  15 stime ...
-//   1234 (tmux: server) S 1 1234 1234 0 -1 4194560 3516 0 0 0 52 31 0 0 20 0 1 0 ...
-std::optional<ProcStat> parse_proc_stat(std::string_view text) {
-  // The command name may hold anything, ")" included; the kernel writes ") " right after it,
-  // so the last ")" ends it. Without one the file is read as plain words from field 3 on.
-  size_t close = text.rfind(')');
-  std::string_view rest;
-  size_t skip = 0;
-  if (close != std::string_view::npos) {
-    rest = text.substr(close + 1);
-  } else {
-    rest = text;
-    skip = 2;
-  }
-  ProcStat stat;
-  size_t field = 3;  // the number of the next word of `rest`, once the skipped words are passed
-  size_t i = 0;
-  bool any = false;
-  while (i < rest.size() && field <= 15) {
-    while (i < rest.size() && is_space(rest[i])) ++i;
-    size_t start = i;
-    while (i < rest.size() && !is_space(rest[i])) ++i;
-    if (i == start) break;
-    if (skip > 0) {
-      --skip;
-      continue;
-    }
-    std::string_view word = rest.substr(start, i - start);
-    if (field == 3) {
-      stat.state = std::string(word);
-      any = true;
-    } else if (field == 14) {
-      stat.user = to_u64(word).value_or(0);
-    } else if (field == 15) {
-      stat.system = to_u64(word).value_or(0);
-    }
-    ++field;
-  }
-  if (!any) return std::nullopt;
-  return stat;
-}
-
 std::string state_word(std::string_view field) {
   if (field.size() != 1) return "N/A";
   switch (field[0]) {
@@ -186,25 +143,28 @@ std::vector<std::string> list_proc_pid(const SysRoot& root) {
   return sysinfo::ProcFs(root).pids();
 }
 
-std::optional<ProcStatus> read_proc_status_file(int process_dir, const UserNames& users,
-                                                std::string& buffer) {
-  if (!sysinfo::read_file_at(process_dir, "status", buffer)) return std::nullopt;
+std::optional<ProcStatus> read_proc_status_file(const sysinfo::ProcFs& proc, std::string_view pid,
+                                                const UserNames& users, std::string& buffer) {
+  if (!proc.read(pid, "status", buffer)) return std::nullopt;
   return parse_proc_status(buffer, users);
 }
 
-std::optional<ProcStat> read_proc_stat(int process_dir, std::string& buffer) {
-  if (!sysinfo::read_file_at(process_dir, "stat", buffer)) return std::nullopt;
+std::optional<ProcStat> read_proc_stat(const sysinfo::ProcFs& proc, std::string_view pid,
+                                       std::string& buffer) {
+  if (!proc.read(pid, "stat", buffer)) return std::nullopt;
   return parse_proc_stat(buffer);
 }
 
-std::optional<std::string> get_proc_state(int process_dir, std::string& buffer) {
-  auto stat = read_proc_stat(process_dir, buffer);
+std::optional<std::string> get_proc_state(const sysinfo::ProcFs& proc, std::string_view pid,
+                                          std::string& buffer) {
+  auto stat = read_proc_stat(proc, pid, buffer);
   if (!stat) return std::nullopt;
   return state_word(stat->state);
 }
 
-std::optional<std::string> get_proc_mem(int process_dir, std::string& buffer) {
-  if (!sysinfo::read_file_at(process_dir, "statm", buffer)) return std::nullopt;
+std::optional<std::string> get_proc_mem(const sysinfo::ProcFs& proc, std::string_view pid,
+                                        std::string& buffer) {
+  if (!proc.read(pid, "statm", buffer)) return std::nullopt;
   auto kib = parse_statm_resident_kib(buffer);
   if (!kib) return std::nullopt;
   return memory_text(*kib);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sysinfo_processes.hpp"
+#include "sysinfo_snapshot.hpp"
 #include "sysroot.hpp"
 
 namespace qv {
@@ -36,14 +37,10 @@ struct ProcStatus {
 // Nothing unless all three are found and the user id has a name.
 std::optional<ProcStatus> parse_proc_status(std::string_view status_text, const UserNames& users);
 
-// The fields of /proc/<pid>/stat this program uses, counted from after the last ")" so that a
-// command name holding spaces or parentheses cannot shift them.
-struct ProcStat {
-  std::string state;    // field 3, as written ("S"; empty when missing)
-  uint64_t user = 0;    // field 14, utime in clock ticks (0 when missing or unparsable)
-  uint64_t system = 0;  // field 15, stime
-};
-std::optional<ProcStat> parse_proc_stat(std::string_view stat_text);
+// The stat fields (state, CPU times) and their parser belong to the process part of the
+// system-information facility, which reads them for the samplers.
+using sysinfo::parse_proc_stat;
+using sysinfo::ProcStat;
 
 // The state word of a one-letter state field ("S" is "Sleeping"); "N/A" for an unknown letter
 // or a field of another length.
@@ -55,14 +52,17 @@ std::optional<uint64_t> parse_statm_resident_kib(std::string_view statm_text);
 // The process ids of /proc under the root, in directory order.
 std::vector<std::string> list_proc_pid(const SysRoot& root);
 
-// The readers work on an opened process directory (sysinfo::ProcFs::open_process); each
-// answers nothing when its file is missing or does not hold what it needs. `buffer` is scratch
-// space the caller may reuse between calls.
-std::optional<ProcStatus> read_proc_status_file(int process_dir, const UserNames& users,
-                                                std::string& buffer);
-std::optional<ProcStat> read_proc_stat(int process_dir, std::string& buffer);
-std::optional<std::string> get_proc_state(int process_dir, std::string& buffer);
-std::optional<std::string> get_proc_mem(int process_dir, std::string& buffer);
+// The readers read the files of process `pid` under the /proc handle; each answers nothing when
+// its file is missing or does not hold what it needs. `buffer` is scratch space the caller may
+// reuse between calls.
+std::optional<ProcStatus> read_proc_status_file(const sysinfo::ProcFs& proc, std::string_view pid,
+                                                const UserNames& users, std::string& buffer);
+std::optional<ProcStat> read_proc_stat(const sysinfo::ProcFs& proc, std::string_view pid,
+                                       std::string& buffer);
+std::optional<std::string> get_proc_state(const sysinfo::ProcFs& proc, std::string_view pid,
+                                          std::string& buffer);
+std::optional<std::string> get_proc_mem(const sysinfo::ProcFs& proc, std::string_view pid,
+                                        std::string& buffer);
 // Byte-total text of the bytes read (`read`) or written by the process in the snapshot;
 // nothing when the id does not parse or the process is not in the snapshot.
 std::optional<std::string> get_total_proc_disk_usage(std::string_view pid,

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "json_write.hpp"
 #include "text.hpp"
 
 namespace qv {
@@ -72,6 +73,23 @@ Json to_json(const Process& p) {
     j[key] = value ? Json(*value) : Json(nullptr);
   }
   return j;
+}
+
+void append_json(std::string& out, const Process& p) {
+  out += "{\"pid\":";
+  append_json_string(out, p.pid);
+  for (const auto& [key, field] : kOptionalFields) {
+    out += ",\"";
+    out += key;
+    out += "\":";
+    const auto& value = p.*field;
+    if (value) {
+      append_json_string(out, *value);
+    } else {
+      out += "null";
+    }
+  }
+  out += '}';
 }
 
 std::optional<Process> process_from_json(const Json& j, std::string& problem) {

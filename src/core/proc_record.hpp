@@ -23,6 +23,8 @@ struct Process {
 };
 
 Json to_json(const Process& p);
+// Appends the row as a JSON object to `out`: the same text as the compact dump of to_json(p).
+void append_json(std::string& out, const Process& p);
 // Reads a row back as the page sends it: an object with a text `pid` (the other ten keys may be
 // missing or null, unknown keys are ignored) or an array of the eleven values in order. On
 // failure gives nothing and the decoder's description in `problem`.

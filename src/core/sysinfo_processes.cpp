@@ -2,13 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include "text.hpp"
 
@@ -18,7 +19,9 @@ namespace {
 
 // Process descriptors through the system calls themselves: they need no particular C library,
 // and a kernel without them answers ENOSYS, which selects the plain kill() path.
-int open_pidfd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0u)); }
+int open_pidfd(pid_t pid) {
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0u));
+}
 
 int send_signal_pidfd(int pidfd, int signal) {
   return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0u));
@@ -38,36 +41,75 @@ Fd::~Fd() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool read_file_at(int dir, const char* name, std::string& out) {
+namespace {
+
+// Reads from `fd` at `offset` until the end of the file into `out`. Kernel files are generated
+// whole on each read: one read into a buffer with room to spare usually gets all of it, and a
+// short read means the end. The first read goes to a stack buffer, so the usual small file costs
+// one copy of its bytes and no zero-filling of a large string.
+bool read_rest(int fd, std::string& out) {
   out.clear();
-  int fd = ::openat(dir, name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return false;
-  // Kernel files are generated whole on each read: one read into a buffer with room to spare
-  // usually gets all of it, and a short read from a file means its end.
-  size_t capacity = 4096;
-  bool ok = true;
+  char first[4096];
+  off_t offset = 0;
   for (;;) {
-    size_t used = out.size();
-    out.resize(used + capacity);
-    ssize_t n = ::read(fd, out.data() + used, capacity);
-    if (n < 0) {
-      if (errno == EINTR) {
+    ssize_t n = ::pread(fd, first, sizeof first, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    out.append(first, static_cast<size_t>(n));
+    offset += n;
+    if (static_cast<size_t>(n) < sizeof first) break;  // a short read is the end of the file
+    // A large file: the rest straight into the string, doubling its room.
+    for (size_t room = 2 * sizeof first;; room *= 2) {
+      size_t used = out.size();
+      out.resize(used + room);
+      ssize_t m = ::pread(fd, out.data() + used, room, offset);
+      if (m < 0 && errno == EINTR) {
         out.resize(used);
         continue;
       }
-      ok = false;
-      break;
+      if (m < 0) return false;
+      out.resize(used + static_cast<size_t>(m));
+      offset += m;
+      if (static_cast<size_t>(m) < room) return true;
     }
-    out.resize(used + static_cast<size_t>(n));
-    if (static_cast<size_t>(n) < capacity) break;  // a short read is the end of the file
-    capacity *= 2;
   }
-  ::close(fd);
+  return true;
+}
+
+bool finish_text(bool ok, std::string& out) {
   if (!ok || !is_valid_utf8(out)) {
     out.clear();
     return false;
   }
   return true;
+}
+
+// "1234/stat": the path of a process's file under the /proc handle, in `buf`; false when the
+// id is not a process id or the path does not fit.
+bool process_path(std::string_view pid, const char* file, char (&buf)[64]) {
+  size_t file_len = std::strlen(file);
+  if (!is_pid_name(pid) || pid.size() + 1 + file_len >= sizeof buf) return false;
+  pid.copy(buf, pid.size());
+  buf[pid.size()] = '/';
+  std::memcpy(buf + pid.size() + 1, file, file_len + 1);
+  return true;
+}
+
+}  // namespace
+
+bool read_file_at(int dir, const char* name, std::string& out) {
+  int fd = ::openat(dir, name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    out.clear();
+    return false;
+  }
+  bool ok = read_rest(fd, out);
+  ::close(fd);
+  return finish_text(ok, out);
+}
+
+bool read_open_file(int fd, std::string& out) {
+  return finish_text(read_rest(fd, out), out);
 }
 
 bool is_pid_name(std::string_view name) {
@@ -125,44 +167,109 @@ Fd ProcFs::open_process(std::string_view pid) const {
   return Fd(::openat(dir_.get(), name, O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
+int ProcFs::open_file(std::string_view pid, const char* file) const {
+  char path[64];
+  if (!dir_ || !process_path(pid, file, path)) {
+    errno = ENOENT;
+    return -1;
+  }
+  return ::openat(dir_.get(), path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+}
+
+bool ProcFs::read(std::string_view pid, const char* file, std::string& out) const {
+  char path[64];
+  if (!dir_ || !process_path(pid, file, path)) {
+    out.clear();
+    return false;
+  }
+  return read_file_at(dir_.get(), path, out);
+}
+
+namespace {
+
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The second word of `line` when its first word is exactly `key`; nothing otherwise (another
+// key, or no second word).
+std::optional<std::string_view> value_of(std::string_view line, std::string_view key) {
+  size_t i = 0;
+  while (i < line.size() && is_space(line[i])) ++i;
+  if (line.substr(i, key.size()) != key) return std::nullopt;
+  i += key.size();
+  if (i < line.size() && !is_space(line[i])) return std::nullopt;  // a longer first word
+  while (i < line.size() && is_space(line[i])) ++i;
+  size_t start = i;
+  while (i < line.size() && !is_space(line[i])) ++i;
+  if (i == start) return std::nullopt;
+  return line.substr(start, i - start);
+}
+
+}  // namespace
+
 IoCounters parse_io(std::string_view io_text) {
   // /proc/<pid>/io:
   //   rchar: 2012
   //   ...
   //   read_bytes: 4096
   //   write_bytes: 0
+  // Walked line by line without building lists: it is read for every process twice a call.
   IoCounters io;
-  for (auto line : split_lines(io_text)) {
-    auto words = split_words(line);
-    if (words.size() < 2) continue;
-    if (words[0] == "read_bytes:") io.read_bytes = to_u64(words[1]).value_or(0);
-    if (words[0] == "write_bytes:") io.write_bytes = to_u64(words[1]).value_or(0);
+  while (!io_text.empty()) {
+    size_t end = io_text.find('\n');
+    std::string_view line = io_text.substr(0, end);
+    io_text = end == std::string_view::npos ? std::string_view() : io_text.substr(end + 1);
+    if (auto v = value_of(line, "read_bytes:")) {
+      io.read_bytes = to_u64(*v).value_or(0);
+    } else if (auto w = value_of(line, "write_bytes:")) {
+      io.write_bytes = to_u64(*w).value_or(0);
+    }
   }
   return io;
 }
 
-void ProcessSnapshot::refresh() {
-  processes_.clear();
-  ProcFs proc(root_);
-  std::string text;
-  for (const auto& name : proc.pids()) {
-    auto pid = parse_u64(name, UINT32_MAX).value;
-    if (!pid) continue;
-    Fd dir = proc.open_process(name);
-    if (!dir) continue;  // ended since the listing
-    ProcessInfo info{static_cast<uint32_t>(*pid), {}};
-    if (read_file_at(dir.get(), "io", text)) info.io = parse_io(text);
-    processes_.push_back(info);
+// /proc/<pid>/stat, fields numbered as in proc(5):
+//   1 pid  2 (comm)  3 state  4 ppid ... 14 utime  15 stime ...
+//   1234 (tmux: server) S 1 1234 1234 0 -1 4194560 3516 0 0 0 52 31 0 0 20 0 1 0 ...
+std::optional<ProcStat> parse_proc_stat(std::string_view text) {
+  // The command name may hold anything, ")" included; the kernel writes ") " right after it,
+  // so the last ")" ends it. Without one the file is read as plain words from field 3 on.
+  const void* close = text.empty() ? nullptr : ::memrchr(text.data(), ')', text.size());
+  std::string_view rest;
+  size_t skip = 0;
+  if (close != nullptr) {
+    rest = text.substr(static_cast<size_t>(static_cast<const char*>(close) - text.data()) + 1);
+  } else {
+    rest = text;
+    skip = 2;
   }
-  std::sort(processes_.begin(), processes_.end(),
-            [](const ProcessInfo& a, const ProcessInfo& b) { return a.pid < b.pid; });
-}
-
-const ProcessInfo* ProcessSnapshot::find(uint32_t pid) const {
-  auto it = std::lower_bound(processes_.begin(), processes_.end(), pid,
-                             [](const ProcessInfo& p, uint32_t id) { return p.pid < id; });
-  if (it == processes_.end() || it->pid != pid) return nullptr;
-  return &*it;
+  ProcStat stat;
+  size_t field = 3;  // the number of the next word of `rest`, once the skipped words are passed
+  size_t i = 0;
+  bool any = false;
+  while (i < rest.size() && field <= 15) {
+    while (i < rest.size() && is_space(rest[i])) ++i;
+    size_t start = i;
+    while (i < rest.size() && !is_space(rest[i])) ++i;
+    if (i == start) break;
+    if (skip > 0) {
+      --skip;
+      continue;
+    }
+    std::string_view word = rest.substr(start, i - start);
+    if (field == 3) {
+      stat.state = std::string(word);
+      any = true;
+    } else if (field == 14) {
+      stat.user = to_u64(word).value_or(0);
+    } else if (field == 15) {
+      stat.system = to_u64(word).value_or(0);
+    }
+    ++field;
+  }
+  if (!any) return std::nullopt;
+  return stat;
 }
 
 std::optional<ProcessHandle> ProcessHandle::find(const SysRoot& root, uint32_t pid) {

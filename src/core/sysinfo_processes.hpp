@@ -32,7 +32,11 @@ class Fd {
 
 // Reads the whole file `name` relative to the directory handle `dir` into `out` (replacing its
 // contents). False when it cannot be opened or read, or is not valid UTF-8; `out` is then empty.
+// `name` may be a relative path ("1234/stat" under the /proc handle).
 bool read_file_at(int dir, const char* name, std::string& out);
+// Reads an open file again from its start (pread at offset 0: a /proc file is generated afresh),
+// with the same rules as read_file_at.
+bool read_open_file(int fd, std::string& out);
 
 // True when `name` is a process id as /proc names its directories: digits only, not empty.
 bool is_pid_name(std::string_view name);
@@ -43,8 +47,8 @@ struct ProcEntry {
   bool is_directory = false;  // the entry itself, a symbolic link is not followed
 };
 
-// The /proc directory under the root, opened once; per-process directories are opened
-// relative to it and every per-process file relative to those.
+// The /proc directory under the root, opened once; per-process files are opened relative to
+// it ("1234/stat"): one path walk per file, no directory handle per process.
 class ProcFs {
  public:
   explicit ProcFs(const SysRoot& root);
@@ -56,6 +60,10 @@ class ProcFs {
   std::vector<std::string> pids() const;
   // The directory handle of one process; an empty Fd when it is gone or cannot be opened.
   Fd open_process(std::string_view pid) const;
+  // Opens the file `file` of process `pid` for reading; -1 with errno set on failure.
+  int open_file(std::string_view pid, const char* file) const;
+  // Reads the file `file` of process `pid` whole, as read_file_at does.
+  bool read(std::string_view pid, const char* file, std::string& out) const;
 
  private:
   Fd dir_;
@@ -69,28 +77,14 @@ struct IoCounters {
 };
 IoCounters parse_io(std::string_view io_text);
 
-// One process of a snapshot.
-struct ProcessInfo {
-  uint32_t pid = 0;
-  IoCounters io;  // both 0 when /proc/<pid>/io cannot be read (another user's process)
+// The fields of /proc/<pid>/stat this program uses, counted from after the last ")" so that a
+// command name holding spaces or parentheses cannot shift them.
+struct ProcStat {
+  std::string state;    // field 3, as written ("S"; empty when missing)
+  uint64_t user = 0;    // field 14, utime in clock ticks (0 when missing or unparsable)
+  uint64_t system = 0;  // field 15, stime
 };
-
-// Every process with its I/O counters, as found at the last refresh. Owned by one caller and
-// used from one thread at a time.
-class ProcessSnapshot {
- public:
-  // An empty snapshot; `refresh` fills it.
-  explicit ProcessSnapshot(SysRoot root) : root_(std::move(root)) {}
-  // Re-reads the process list and each process's I/O counters.
-  void refresh();
-  // The process with this id, or nothing when there was none at the last refresh.
-  const ProcessInfo* find(uint32_t pid) const;
-  const std::vector<ProcessInfo>& processes() const { return processes_; }  // sorted by id
-
- private:
-  SysRoot root_;
-  std::vector<ProcessInfo> processes_;
-};
+std::optional<ProcStat> parse_proc_stat(std::string_view stat_text);
 
 // A live process, held through a process file descriptor so that a signal never reaches a
 // later process that reused the id. Where the kernel lacks process descriptors it holds only

@@ -1,7 +1,9 @@
 #include "text.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +50,14 @@ bool is_valid_utf8(std::string_view s) {
   size_t i = 0;
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   while (i < s.size()) {
+    // Kernel files are nearly all ASCII: eight bytes at a time while no high bit is set.
+    while (i + 8 <= s.size()) {
+      uint64_t chunk;
+      std::memcpy(&chunk, p + i, sizeof chunk);
+      if ((chunk & 0x8080808080808080ull) != 0) break;
+      i += 8;
+    }
+    if (i >= s.size()) break;
     unsigned char c = p[i];
     if (c < 0x80) {
       ++i;
@@ -175,9 +185,26 @@ std::optional<double> to_double(std::string_view text) {
 }
 
 std::string fixed(double value, int decimals) {
+  // Whole numbers (most figures of the process table: 0.00 B/s, 512.00 B) are written directly;
+  // printf would print the same digits, at many times the cost. Minus zero keeps printf's sign.
+  if (decimals >= 0 && decimals <= 16 && std::fabs(value) < 1e15 && std::trunc(value) == value &&
+      !(value == 0 && std::signbit(value))) {
+    char buf[48];
+    auto end = std::to_chars(buf, buf + 20, static_cast<int64_t>(value)).ptr;
+    if (decimals > 0) {
+      *end++ = '.';
+      end = std::fill_n(end, decimals, '0');
+    }
+    return std::string(buf, end);
+  }
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-  return buf;
+  int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+  if (n < 0) return {};
+  if (static_cast<size_t>(n) < sizeof buf) return std::string(buf, static_cast<size_t>(n));
+  // A huge value has hundreds of digits: written in full, never cut at the buffer's end.
+  std::string out(static_cast<size_t>(n), '\0');
+  std::snprintf(out.data(), out.size() + 1, "%.*f", decimals, value);
+  return out;
 }
 
 }  // namespace qv

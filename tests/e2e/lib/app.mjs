@@ -81,6 +81,17 @@ export function isRunning(pid) {
   }
 }
 
+const NUDGE_START = `
+  const spot = document.createElement('div');
+  spot.id = '__qv_paint_nudge';
+  spot.style.cssText = 'position:fixed;left:0;bottom:0;width:1px;height:1px;z-index:2147483647;pointer-events:none';
+  document.documentElement.appendChild(spot);
+  let n = 0;
+  window.__qvPaintNudge = setInterval(() => { spot.style.background = n++ % 2 ? '#00000003' : '#00000005'; }, 50);`;
+const NUDGE_STOP = `
+  clearInterval(window.__qvPaintNudge);
+  document.getElementById('__qv_paint_nudge')?.remove();`;
+
 // Starts the program under WebDriver. `env` adds to (or, with undefined values, removes from)
 // the program's environment; `sysroot` sets QUORVANE_SYSROOT.
 export async function start({ env = {}, sysroot } = {}) {
@@ -109,7 +120,8 @@ export async function start({ env = {}, sysroot } = {}) {
     driver.stdout.on('data', (c) => output.push(c));
     driver.stderr.on('data', (c) => output.push(c));
     const baseUrl = `http://127.0.0.1:${port}`;
-    await waitForDriver(baseUrl);
+    // Generous limits: on a machine busy with a build, WebKit takes its time to start.
+    await waitForDriver(baseUrl, 30000);
     session = await Session.create(baseUrl, {
       'webkitgtk:browserOptions': { binary: appBinary, args: [] },
     });
@@ -129,8 +141,13 @@ export async function start({ env = {}, sysroot } = {}) {
       sendKeys: (element, text) => session.sendKeys(element, text),
       title: () => session.title(),
       url: () => session.url(),
+      // The view draws without composited layers, and WebKit answers a screenshot only after
+      // its next paint: on a page whose figures do not change (a fixture machine) that paint
+      // never comes. A 1-pixel spot in the corner, flickering between 1% and 2% black while
+      // the shot is taken, keeps the view painting without showing in the picture.
       async screenshot(path) {
-        const png = await session.screenshot();
+        await session.execute(NUDGE_START);
+        const png = await session.screenshot().finally(() => session.execute(NUDGE_STOP).catch(() => {}));
         if (path) writeFileSync(path, png);
         return png;
       },
@@ -155,7 +172,9 @@ export async function start({ env = {}, sysroot } = {}) {
     // command replies); scripts may run 10 s.
     await session.setTimeouts({ implicit: 5000, script: 10000, pageLoad: 10000 });
     // The first document may still be loading when the session opens.
-    await app.waitFor('return document.readyState === "complete" && location.protocol === "quorvane:"');
+    await app.waitFor('return document.readyState === "complete" && location.protocol === "quorvane:"', {
+      timeoutMs: 30000,
+    });
     return app;
   } catch (error) {
     if (session) await session.delete().catch(() => {});

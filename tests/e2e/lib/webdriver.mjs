@@ -10,13 +10,25 @@ export class WebDriverError extends Error {
   }
 }
 
+// No WebDriver call of these tests takes a minute; one that does has hung, and fails with its
+// name instead of waiting for the HTTP client's five-minute limit.
+const REQUEST_TIMEOUT_MS = Number(process.env.QV_WEBDRIVER_TIMEOUT_MS ?? 60000);
+
 async function request(baseUrl, method, path, body) {
-  const response = await fetch(baseUrl + path, {
-    method,
-    headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const answer = await response.json();
+  let response;
+  let answer;
+  try {
+    response = await fetch(baseUrl + path, {
+      signal: AbortSignal.timeout(REQUEST_TIMEOUT_MS),
+      method,
+      headers: body === undefined ? {} : { 'Content-Type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    answer = await response.json();
+  } catch (error) {
+    if (error.name !== 'TimeoutError') throw error;
+    throw new Error(`${method} ${path}: no answer from WebDriver within ${REQUEST_TIMEOUT_MS / 1000} s`);
+  }
   if (!response.ok || (answer.value && answer.value.error)) {
     throw new WebDriverError(method, path, answer.value ?? {});
   }

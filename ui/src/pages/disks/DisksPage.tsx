@@ -56,7 +56,11 @@ export function DisksPage() {
         disks.map((disk, i) => (
           <DiskBox key={i} data-disk={disk.name}>
             <DiskName>{disk.name}</DiskName>
-            <DiskSize>{`${t('disks.size')}: ${formatDecimalUnits(disk.size)}`}</DiskSize>
+            <DiskSize>
+              {/* Isolated, so an Arabic label keeps the size after it and the unit beside it. */}
+              {`${t('disks.size')}: `}
+              <bdi>{formatDecimalUnits(disk.size)}</bdi>
+            </DiskSize>
             <Partitions>
               {(Array.isArray(disk.partitions) ? disk.partitions : []).map((partition, j) => {
                 const percent = usedPercent(partition);

@@ -45,7 +45,9 @@ export function buildChart(
       // A tooltip for the sample under the pointer's column, not only on the (invisible) point.
       interaction: { mode: 'index', intersect: false },
       scales: {
-        x: { type: 'category' },
+        // Labels stay level; where they would crowd (the sidebar's small graphs) some are
+        // skipped instead of being tilted over one another.
+        x: { type: 'category', ticks: { maxRotation: 0, autoSkipPadding: 12 } },
         y: { type: 'linear', beginAtZero: true, min: 0, ...(maxValue !== undefined ? { max: maxValue } : {}) },
       },
       plugins: {

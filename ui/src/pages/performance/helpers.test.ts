@@ -38,6 +38,12 @@ describe('disk histories', () => {
     expect(h.get('sdb')!.readHistory).toEqual([0, 2, 4, 5]);
   });
 
+  it("leaves out an eMMC chip's boot and replay-protected areas, not the chip or its partitions", () => {
+    const names = ['mmcblk0', 'mmcblk0boot0', 'mmcblk0boot1', 'mmcblk0rpmb', 'mmcblk0p1', 'mmcblk1', 'mmcblk12boot0', 'loop0', 'sda'];
+    const h = updateDiskHistories(NO_DISKS, names.map((n) => disk(n, '1', '1')));
+    expect([...h.keys()]).toEqual(['mmcblk0', 'mmcblk0p1', 'mmcblk1', 'loop0', 'sda']);
+  });
+
   it('reads speeds that are not numbers as 0', () => {
     const h = updateDiskHistories(NO_DISKS, [disk('sda', 'fast', null)]);
     expect(h.get('sda')!.readHistory).toEqual([0, 0]);

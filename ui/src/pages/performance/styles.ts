@@ -41,15 +41,23 @@ export const Figures = styled.div`
   flex-direction: row;
 `;
 
+// Each column is a size container: its rows choose their layout from the column's width.
 export const LeftColumn = styled.div`
   flex: 1;
+  min-width: 0;
+  container-type: inline-size;
 `;
 
 export const RightColumn = styled.div`
   flex: 1;
+  min-width: 0;
+  container-type: inline-size;
   text-align: left;
   border-left: 2px solid white;
 `;
+
+/** Below this column width every row of the column stands as a label above its value. */
+export const ROW_MIN_WIDTH = 320;
 
 const figure = `
   margin: 5px 20px;
@@ -93,13 +101,21 @@ export const Heading = styled.h3`
 
 /**
  * A label at the left and its value at the right of the column. Figures never shrink, so in a
- * narrow window the value wraps under its label instead of running over the next column.
+ * narrow window the value goes under its label instead of running over the next column. Left
+ * to wrapping alone, a column would mix the two forms (a short label keeps its value beside
+ * it, a long one does not), so a column too narrow for its longer rows (the window's default
+ * 800 pixels gives columns of about 200) puts every value under its label, and only a row too
+ * long even for a wide column wraps by itself.
  */
 export const Row = styled.div`
   display: flex;
   flex-wrap: wrap;
   justify-content: space-between;
   align-items: center;
+  @container (max-width: ${ROW_MIN_WIDTH}px) {
+    flex-direction: column;
+    align-items: flex-start;
+  }
 `;
 
 /** Stacks stand two to a line, spread across the column, wrapping when narrow. */

@@ -11,6 +11,7 @@ import {
   Box,
   BoxTitle,
   DrawingSpace,
+  Reading,
 } from './styles';
 
 function BatteryDrawing({ percentage }: { percentage: number }) {
@@ -41,7 +42,8 @@ export function BatteryBox({ batteries }: { batteries: readonly BatteryData[] })
             <BatteryLines>
               {batteryLines(battery).map(({ field, label, value, suffix }) => (
                 <li key={field} data-line={field}>
-                  {`${t(label)}: ${value}${suffix === 'minutes' ? ` ${t('minutes')}` : suffix}`}
+                  {`${t(label)}: `}
+                  <Reading>{`${value}${suffix === 'minutes' ? ` ${t('minutes')}` : suffix}`}</Reading>
                 </li>
               ))}
             </BatteryLines>

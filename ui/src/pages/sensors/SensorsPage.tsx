@@ -7,7 +7,7 @@ import { BatteryBox } from './BatteryBox';
 import { orderChips } from './chips';
 import { HeatBar } from './HeatBar';
 import type { BatteryData, HwMonData } from './records';
-import { Box, BoxTitle, Grid, Page, SensorList, SensorRow, Title } from './styles';
+import { Box, BoxTitle, Grid, Page, Reading, SensorList, SensorRow, Title } from './styles';
 
 function formatReading(value: unknown): string {
   return typeof value === 'number' ? `${value.toFixed(2)}°C` : 'N/A';
@@ -59,7 +59,9 @@ export function SensorsPage() {
             <SensorList>
               {chip.sensors.map((sensor, j) => (
                 <SensorRow key={j} data-sensor={sensor.name}>
-                  <span>{`${sensor.name}: ${formatReading(sensor.value)}`}</span>
+                  <span>
+                    <bdi>{sensor.name}</bdi>: <Reading>{formatReading(sensor.value)}</Reading>
+                  </span>
                   <HeatBar value={sensor.value} critical={sensor.critical} colors={heatColors} />
                 </SensorRow>
               ))}

@@ -142,3 +142,12 @@ export const BatteryFill = styled.div`
   border-radius: 5px;
   animation: ${rise} 2s linear;
 `;
+
+/**
+ * A reading or figure beside its translated label. Isolated from the label's direction, so an
+ * Arabic label does not pull the number to its other side or split "01AV422" in two, and kept
+ * on one line with its unit ("29 °C", "179 minutes").
+ */
+export const Reading = styled.bdi`
+  white-space: nowrap;
+`;
