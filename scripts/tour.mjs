@@ -1,6 +1,7 @@
 // The screenshot tour: the real program on the fixture machine (tests/fixtures/machine-full,
 // with the fake NVML library), every page and every performance view, in English and in
-// Arabic, saved as PNG files into build/tour/ (or $QV_TOUR_DIR). It fails when the page wrote
+// Arabic in the program's 800 x 600 window and in English in a 1280 x 800 one, saved as PNG
+// files into build/tour/ (or $QV_TOUR_DIR). It fails when the page wrote
 // an error or a warning to its console, or threw, while it was being toured.
 //
 //   node scripts/tour.mjs      (after scripts/build; scripts/test runs it last)
@@ -164,6 +165,13 @@ async function main() {
   let pictures = [];
   try {
     pictures = pictures.concat(await tourLanguage(app, 'en', problems));
+    // The same in a large window, where the figures stand beside their labels and the disks
+    // page gives each disk a row of its own.
+    await app.session.call('POST', '/window/rect', { width: 1280, height: 800 });
+    await app.waitFor('return innerWidth === 1280', { timeoutMs: waitMs });
+    pictures = pictures.concat(await tourLanguage(app, 'en-large', problems));
+    await app.session.call('POST', '/window/rect', { width: 800, height: 600 });
+    await app.waitFor('return innerWidth === 800', { timeoutMs: waitMs });
     const failed = await app.executeAsync(SET_LANGUAGE, ['ar']);
     if (failed) throw new Error(`set_language_config answered an error: ${failed}`);
     await app.execute('window.__tourOldDocument = true; setTimeout(() => location.reload(), 0)');
