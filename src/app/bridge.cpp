@@ -12,12 +12,36 @@ std::string host_message_script() {
   return script;
 }
 
+// The answer goes in as a string literal read with JSON.parse rather than as a literal object in
+// the script: WebKit compiles every reply script afresh, and with the process list written as code
+// the web process spent half as long again on each refresh. Inside single quotes only the
+// backslash, the quote and line ends need escaping (JSON text has no raw line ends, but nothing
+// here relies on that).
 std::string reply_script(std::uint32_t id, std::string_view json_text) {
   const std::string name = "_" + std::to_string(id);
   std::string script;
-  script.reserve(json_text.size() + 2 * name.size() + 128);
+  script.reserve(json_text.size() + json_text.size() / 16 + 2 * name.size() + 160);
   script.append("(() => { const f = window[\"").append(name).append("\"]; ");
-  script.append("if (typeof f === \"function\") f(").append(json_text).append("); ");
+  script.append("if (typeof f === \"function\") f(JSON.parse('");
+  for (char c : json_text) {
+    switch (c) {
+      case '\\':
+        script.append("\\\\");
+        break;
+      case '\'':
+        script.append("\\'");
+        break;
+      case '\n':
+        script.append("\\n");
+        break;
+      case '\r':
+        script.append("\\r");
+        break;
+      default:
+        script.push_back(c);
+    }
+  }
+  script.append("')); ");
   script.append("else console.warn(\"Callback ").append(name);
   script.append(" not found: the page was reloaded\"); })();");
   return script;
