@@ -1,12 +1,14 @@
 // The screenshot tour: the real program on the fixture machine (tests/fixtures/machine-full,
 // with the fake NVML library), every page and every performance view, in English and in
-// Arabic, saved as PNG files into build/tour/ (or $QV_TOUR_DIR). It fails when the page wrote
+// Arabic in the program's 800 x 600 window and in English in a 1280 x 800 one, saved as PNG
+// files into build/tour/ (or $QV_TOUR_DIR). It fails when the page wrote
 // an error or a warning to its console, or threw, while it was being toured.
 //
 //   node scripts/tour.mjs      (after scripts/build; scripts/test runs it last)
 import { existsSync, mkdirSync, readdirSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { repoRoot, start } from '../tests/e2e/lib/app.mjs';
+import { liveMachine } from './tour-machine.mjs';
 
 const out = process.env.QV_TOUR_DIR ?? join(repoRoot, 'build/tour');
 const fixture = join(repoRoot, 'tests/fixtures/machine-full');
@@ -159,11 +161,23 @@ async function main() {
   for (const f of readdirSync(out)) if (f.endsWith('.png')) rmSync(join(out, f));
   const env = { LANG: 'C.UTF-8', ...(withNvml ? { LD_LIBRARY_PATH: fakeNvml } : {}) };
   if (!withNvml) console.warn(`tour: no fake NVML library in ${fakeNvml}; the NVIDIA card is left out`);
-  const app = await start({ sysroot: fixture, env });
+  // A copy of the fixture whose counters move, so the graphs and shares show a working machine.
+  const machine = liveMachine(fixture);
+  const app = await start({ sysroot: machine.root, env }).catch((error) => {
+    machine.stop();
+    throw error;
+  });
   const problems = [];
   let pictures = [];
   try {
     pictures = pictures.concat(await tourLanguage(app, 'en', problems));
+    // The same in a large window, where the figures stand beside their labels and the disks
+    // page gives each disk a row of its own.
+    await app.session.call('POST', '/window/rect', { width: 1280, height: 800 });
+    await app.waitFor('return innerWidth === 1280', { timeoutMs: waitMs });
+    pictures = pictures.concat(await tourLanguage(app, 'en-large', problems));
+    await app.session.call('POST', '/window/rect', { width: 800, height: 600 });
+    await app.waitFor('return innerWidth === 800', { timeoutMs: waitMs });
     const failed = await app.executeAsync(SET_LANGUAGE, ['ar']);
     if (failed) throw new Error(`set_language_config answered an error: ${failed}`);
     await app.execute('window.__tourOldDocument = true; setTimeout(() => location.reload(), 0)');
@@ -174,6 +188,7 @@ async function main() {
     pictures = pictures.concat(await tourLanguage(app, 'ar', problems));
   } finally {
     await app.close();
+    machine.stop();
   }
   console.log(`tour: ${pictures.length} pictures in ${out}`);
   if (problems.length) {

@@ -14,18 +14,53 @@ std::string host_message_script() {
   return script;
 }
 
+// The answer goes in as a string literal read with JSON.parse rather than as a literal object in
+// the script: WebKit compiles every reply script afresh, and with the process list written as code
+// the web process spent half as long again on each refresh. Inside single quotes only the
+// backslash, the quote and line ends need escaping (JSON text has no raw line ends, but nothing
+// here relies on that).
+namespace {
+
+// The first character at or after `from` that a single-quoted literal must escape, or npos.
+size_t next_to_escape(const std::string& text, size_t from) {
+  for (size_t i = from; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\\' || c == '\'' || c == '\n' || c == '\r') return i;
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
 std::string reply_script(std::uint32_t id, std::string json_text) {
   const std::string name = "_" + std::to_string(id);
   std::string head = "(() => { const f = window[\"" + name + "\"]; ";
-  head.append("if (typeof f === \"function\") f(");
-  std::string tail = "); else console.warn(\"Callback " + name;
+  head.append("if (typeof f === \"function\") f(JSON.parse('");
+  std::string tail = "')); else console.warn(\"Callback " + name;
   tail.append(" not found: the page was reloaded\"); })();");
-  // The call is written around the answer where it lies: a large answer (the process table)
-  // is moved along once instead of copied into a second string.
-  json_text.reserve(json_text.size() + head.size() + tail.size());
-  json_text.insert(0, head);
-  json_text.append(tail);
-  return json_text;
+  size_t next = next_to_escape(json_text, 0);
+  if (next == std::string::npos) {
+    // Nothing to escape (the usual case): the call is written around the answer where it lies,
+    // so a large answer (the process table) is moved along once instead of copied.
+    json_text.reserve(json_text.size() + head.size() + tail.size());
+    json_text.insert(0, head);
+    json_text.append(tail);
+    return json_text;
+  }
+  std::string script = std::move(head);
+  script.reserve(json_text.size() + json_text.size() / 16 + tail.size() + 160);
+  size_t done = 0;
+  while (next != std::string::npos) {
+    script.append(json_text, done, next - done);  // the run that needs no escaping
+    char c = json_text[next];
+    script.push_back('\\');
+    script.push_back(c == '\n' ? 'n' : c == '\r' ? 'r' : c);
+    done = next + 1;
+    next = next_to_escape(json_text, done);
+  }
+  script.append(json_text, done, std::string::npos);
+  script.append(tail);
+  return script;
 }
 
 namespace {

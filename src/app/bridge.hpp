@@ -17,9 +17,9 @@ inline constexpr char kMessageHandlerName[] = "quorvane";
 // The user script run at document start in the top frame.
 std::string host_message_script();
 
-// The script that hands one reply to the page: calls window["_<id>"](<json>) when it is a
-// function, or writes a console warning naming the missing identifier (the page was reloaded
-// while the command ran).
+// The script that hands one reply to the page: calls window["_<id>"] with the parsed JSON text
+// when it is a function, or writes a console warning naming the missing identifier (the page was
+// reloaded while the command ran).
 std::string reply_script(std::uint32_t id, std::string json_text);
 
 // Installs the host's message function and routes every message text to `dispatcher` on the UI

@@ -81,16 +81,19 @@ describe('the window', () => {
   });
 
   test('answers commands from the page on their own identifiers', async () => {
+    const odd = `it's a "\\" \n\r\u2028\u2029 ') </script> \u00e9\u{1f600}`;
     const replies = await app.executeAsync(POST_COMMANDS, [
-      [{ cmd: 'get_configs' }, { cmd: 'get_cpu' }, { cmd: 'GET_CONFIGS' }, { cmd: 'get_configs', extra: 1 }],
+      [{ cmd: 'get_configs' }, { cmd: 'get_cpu' }, { cmd: 'GET_CONFIGS' }, { cmd: 'get_configs', extra: 1 }, { cmd: odd }],
     ]);
-    const [configs, unknown, wrongCase, withExtra] = replies;
+    const [configs, unknown, wrongCase, withExtra, oddName] = replies;
     assert.equal(configs.ok, true, JSON.stringify(configs));
     assert.equal(configs.value.language, 'en');
     assert.equal(Object.keys(configs.value).length, 50);
     assert.deepEqual(unknown, { ok: false, value: 'command get_cpu not found' });
     assert.deepEqual(wrongCase, { ok: false, value: 'command GET_CONFIGS not found' });
     assert.deepEqual(withExtra, configs);
+    // The reply travels inside a script: every character of its text must come through.
+    assert.deepEqual(oddName, { ok: false, value: `command ${odd} not found` });
   });
 
   test('a message that cannot be answered is dropped with a line on standard error', async () => {

@@ -1,10 +1,11 @@
 import type { ReactNode } from 'react';
 import { HistoryGraph } from './HistoryGraph';
+import type { GraphClock } from './useGraphClock';
 import { Subtitle, Title, TitleRow, View } from './styles';
 
 interface DetailViewProps {
-  /** The view's own graph clock (see useViewClock). */
-  tick: number;
+  /** The view's own graph clock (see useViewClock), whose ticks advance the graph. */
+  tick: GraphClock;
   title: string;
   subtitle: string;
   first: readonly number[];

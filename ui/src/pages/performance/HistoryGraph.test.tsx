@@ -1,8 +1,10 @@
-import { render } from '@testing-library/react';
+import { act, render } from '@testing-library/react';
+import type { ReactNode } from 'react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { performanceDefaults } from '../../shell/config';
 import { HistoryGraph } from './HistoryGraph';
 import { GraphShownContext, PerformanceSettingsContext } from './store';
+import { createGraphClock, type GraphClock } from './useGraphClock';
 
 // A stand-in for the Chart.js chart that records what the graph asks of it.
 interface FakeChart {
@@ -35,11 +37,20 @@ vi.mock('./chart', () => ({
 
 const settings = (changes = {}) => ({ ...performanceDefaults, performance_update_time: 1500, ...changes });
 
-function graph(tick: number, first: number[], maxValue?: number, config = settings(), shown = true) {
+// Counts the draws of the element around the graph: a tick must not redraw it.
+let ownerDraws = 0;
+function Owner({ children }: { children: ReactNode }) {
+  ownerDraws++;
+  return children;
+}
+
+function graph(clock: GraphClock, first: number[], maxValue?: number, config = settings(), shown = true) {
   return (
     <PerformanceSettingsContext.Provider value={config}>
       <GraphShownContext.Provider value={shown}>
-        <HistoryGraph tick={tick} firstGraphValue={first} maxValue={maxValue} />
+        <Owner>
+          <HistoryGraph tick={clock} firstGraphValue={first} maxValue={maxValue} />
+        </Owner>
       </GraphShownContext.Provider>
     </PerformanceSettingsContext.Provider>
   );
@@ -51,47 +62,55 @@ describe('HistoryGraph', () => {
   });
 
   it('changes only on a tick, and is rebuilt only for a new colour or top', () => {
-    const view = render(graph(0, [1, 2], 100));
+    const clock = createGraphClock();
+    const view = render(graph(clock, [1, 2], 100));
     expect(charts).toHaveLength(1);
     expect(charts[0].built).toEqual({ colour: '#09ffff', secondColour: '#ff6384', maxValue: 100 });
     expect(charts[0].data.labels).toEqual(['0s']);
     expect(charts[0].data.datasets[0].data).toEqual([1, 2]);
 
     // New samples between ticks change nothing.
-    view.rerender(graph(0, [1, 2, 3], 100));
+    view.rerender(graph(clock, [1, 2, 3], 100));
     expect(charts[0].updates).toBe(1);
     expect(charts[0].data.datasets[0].data).toEqual([1, 2]);
 
+    // Ticks redraw the graph, not the element around it.
     const samples = Array.from({ length: 30 }, (_, i) => i);
-    for (let tick = 1; tick <= 21; tick++) view.rerender(graph(tick, samples, 100));
+    view.rerender(graph(clock, samples, 100));
+    const draws = ownerDraws;
+    for (let tick = 1; tick <= 21; tick++) act(() => clock.advance());
+    expect(ownerDraws).toBe(draws);
+    expect(charts[0].updates).toBe(22);
     expect(charts).toHaveLength(1);
     expect(charts[0].data.labels).toHaveLength(20);
     expect(charts[0].data.labels.slice(0, 3)).toEqual(['3s', '4.5s', '6s']);
     expect(charts[0].data.datasets[0].data).toEqual(samples.slice(10));
 
     // A new top: a new chart with empty labels until the next tick.
-    view.rerender(graph(21, samples, 16));
+    view.rerender(graph(clock, samples, 16));
     expect(charts).toHaveLength(2);
     expect(charts[0].destroyed).toBe(true);
     expect(charts[1].data.labels).toEqual([]);
 
-    view.rerender(graph(21, samples, 16, settings({ performance_graph_color: '#123456' })));
+    view.rerender(graph(clock, samples, 16, settings({ performance_graph_color: '#123456' })));
     expect(charts).toHaveLength(3);
     expect(charts[2].built.colour).toBe('#123456');
 
     // A new period adds a label at once, for the same tick.
-    view.rerender(graph(21, samples, 16, settings({ performance_graph_color: '#123456', performance_update_time: 2000 })));
+    view.rerender(graph(clock, samples, 16, settings({ performance_graph_color: '#123456', performance_update_time: 2000 })));
     expect(charts).toHaveLength(3);
     expect(charts[2].data.labels).toEqual(['42s']);
   });
 
   it('keeps a hidden graph current without drawing it, and draws it when shown', () => {
-    const view = render(graph(0, [5], 100, settings(), false));
-    view.rerender(graph(1, [5, 6], 100, settings(), false));
+    const clock = createGraphClock();
+    const view = render(graph(clock, [5], 100, settings(), false));
+    view.rerender(graph(clock, [5, 6], 100, settings(), false));
+    act(() => clock.advance());
     expect(charts[0].updates).toBe(0);
     expect(charts[0].data.labels).toEqual(['0s', '1.5s']);
     expect(charts[0].data.datasets[0].data).toEqual([5, 6]);
-    view.rerender(graph(1, [5, 6, 7], 100, settings(), true));
+    view.rerender(graph(clock, [5, 6, 7], 100, settings(), true));
     expect(charts[0].updates).toBe(1);
     expect(charts[0].data.datasets[0].data).toEqual([5, 6]);
   });

@@ -1,12 +1,13 @@
-import { useContext, useEffect, useRef } from 'react';
+import { useCallback, useContext, useEffect, useRef } from 'react';
 import { buildChart, type LineChart } from './chart';
 import { nextLabels } from './clock';
 import { lastOf, SHORT_HISTORY } from './history';
 import { GraphShownContext, usePerformanceSettings } from './store';
+import type { GraphClock } from './useGraphClock';
 
 export interface HistoryGraphProps {
-  /** The value of the graph's clock: the graph changes only when it does. */
-  tick: number;
+  /** The graph's clock: the graph changes only on its ticks. */
+  tick: GraphClock;
   firstGraphValue: readonly number[];
   secondGraphValue?: readonly number[];
   /** Top of the vertical axis; chosen from the data when not given. */
@@ -21,9 +22,10 @@ const NONE: readonly number[] = [];
  * A line graph of one or two histories. The chart is built when the element is created and
  * again only when a graph colour or the top changes; each clock tick replaces its labels and
  * data and redraws without animation. Samples that arrive between ticks wait for the next one.
+ * The graph follows its clock by itself, so a tick costs no redraw of the elements around it.
  */
 export function HistoryGraph({
-  tick,
+  tick: clock,
   firstGraphValue,
   secondGraphValue = NONE,
   maxValue,
@@ -35,16 +37,15 @@ export function HistoryGraph({
   const secondColour = settings.performance_sec_graph_color;
   const period = settings.performance_update_time;
   const shown = useContext(GraphShownContext);
-  const shownNow = useRef(shown);
 
   const box = useRef<HTMLDivElement>(null);
   const canvas = useRef<HTMLCanvasElement>(null);
   const chart = useRef<LineChart | null>(null);
-  // The latest lists, read at the tick (not a reason to redraw by themselves).
-  const values = useRef({ firstGraphValue, secondGraphValue });
+  // What a tick reads: the latest lists, period and visibility (none of them is a reason to
+  // redraw by itself).
+  const latest = useRef({ firstGraphValue, secondGraphValue, period, shown });
   useEffect(() => {
-    values.current = { firstGraphValue, secondGraphValue };
-    shownNow.current = shown;
+    latest.current = { firstGraphValue, secondGraphValue, period, shown };
   });
 
   useEffect(() => {
@@ -57,21 +58,27 @@ export function HistoryGraph({
     };
   }, [colour, secondColour, maxValue]);
 
-  useEffect(() => {
+  // One step of the graph: the label of the clock's current tick and the last samples.
+  const step = useCallback(() => {
     const c = chart.current;
     if (!c) return;
-    c.data.labels = nextLabels(c.data.labels ?? [], tick, period);
-    c.data.datasets[0].data = lastOf(values.current.firstGraphValue, SHORT_HISTORY);
-    c.data.datasets[1].data = lastOf(values.current.secondGraphValue, SHORT_HISTORY);
+    const now = latest.current;
+    c.data.labels = nextLabels(c.data.labels ?? [], clock.tick, now.period);
+    c.data.datasets[0].data = lastOf(now.firstGraphValue, SHORT_HISTORY);
+    c.data.datasets[1].data = lastOf(now.secondGraphValue, SHORT_HISTORY);
     // A hidden chart keeps its old size, so Chart.js would still paint it: skip the redraw.
-    if (shownNow.current) c.update('none');
+    if (now.shown) c.update('none');
     // What the graph shows, also as text: for assistive tools and for tests.
     if (box.current) {
       box.current.dataset.labels = c.data.labels.join(' ');
       box.current.dataset.first = c.data.datasets[0].data.join(' ');
       box.current.dataset.second = c.data.datasets[1].data.join(' ');
     }
-  }, [tick, period]);
+  }, [clock]);
+
+  useEffect(() => clock.subscribe(step), [clock, step]);
+  // A step when the graph is created and when the period changes, for the same tick.
+  useEffect(step, [step, period]);
 
   // Shown again: draw what the ticks gathered meanwhile.
   const wasShown = useRef(shown);

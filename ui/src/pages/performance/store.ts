@@ -1,7 +1,7 @@
 // The page's own store: one per shown page, so leaving the page drops every history and
 // showing it again starts from the start values. Elements read single fields of it.
 import { createContext, useContext } from 'react';
-import { useGraphClock } from './useGraphClock';
+import { useGraphClock, type GraphClock } from './useGraphClock';
 import { useStore } from 'zustand';
 import { createStore, type StoreApi } from 'zustand/vanilla';
 import type { PerformanceConfig } from '../../shell/config';
@@ -47,6 +47,6 @@ export function usePerformanceSettings(): PerformanceConfig {
 }
 
 /** A graph clock of its own for the calling view, at the page's update period. */
-export function useViewClock(): number {
+export function useViewClock(): GraphClock {
   return useGraphClock(usePerformanceSettings().performance_update_time);
 }

@@ -2,7 +2,7 @@ import { memo, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, t
 import { useTranslation } from 'react-i18next';
 import { FaArrowDown, FaArrowUp } from 'react-icons/fa';
 import { lightenColor } from '../../shell/units';
-import { cellText, longestTexts } from './cells';
+import { cellText, longestTexts, sameCells } from './cells';
 import { tableFontSize, type Column } from './columns';
 import { SHADE_AMOUNTS, shadeAmount, type ShadeAmount } from './shading';
 import { Table } from './styles';
@@ -164,7 +164,20 @@ interface RowProps {
   rowRef?: RefObject<HTMLTableRowElement>;
 }
 
-// A row redraws only when its own data, the sums or its selection change, not on a scroll.
+// A row redraws only when what it shows changes (its cells' texts or shading, its selection),
+// not on a scroll and not for a refresh that left its cells as they were.
+function sameRow(a: RowProps, b: RowProps): boolean {
+  return (
+    a.position === b.position &&
+    a.selected === b.selected &&
+    a.columns === b.columns &&
+    a.shades === b.shades &&
+    a.onSelect === b.onSelect &&
+    a.rowRef === b.rowRef &&
+    ((a.row === b.row && a.sums === b.sums) || sameCells(a.columns, a, b))
+  );
+}
+
 const BodyRow = memo(function BodyRow({ position, row, columns, sums, shades, selected, onSelect, rowRef }: RowProps) {
   return (
     <tr
@@ -186,4 +199,4 @@ const BodyRow = memo(function BodyRow({ position, row, columns, sums, shades, se
       })}
     </tr>
   );
-});
+}, sameRow);

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { shownColumns, tableFontSize } from './columns';
+import { longestTexts, sameCells } from './cells';
+import { COLUMNS, columnByKey, shownColumns, tableFontSize } from './columns';
 import { filterRows } from './filter';
 import { shadeAmount } from './shading';
 import { computeSums, cpuHeaderLine, memoryHeaderLine } from './sums';
@@ -108,6 +109,35 @@ describe('shaded colours', () => {
     ['4', '#3a3a3a'],
   ])('a CPU cell of %s on #2d2d2d is drawn %s', (value, colour) => {
     expect(lightenColor('#2d2d2d', shadeAmount('cpu', value, sums))).toBe(colour);
+  });
+});
+
+describe('longestTexts', () => {
+  const cols = ['name', 'cpu_usage', 'memory'].map((k) => columnByKey(k)!);
+  it.each<[string, ProcessRow[], string[]]>([
+    ['the first of the longest wins', [{ name: 'ab', cpu_usage: '1.00', memory: '1 Kb' }, { name: 'cd', cpu_usage: '12.50', memory: '10 Kb' }], ['ab', '12.50 %', '10 Kb']],
+    ['null reads as empty, CPU keeps its %', [{ name: null, cpu_usage: null, memory: null }], ['', ' %', '']],
+    ['no rows', [], ['', '', '']],
+  ])('%s', (_, rows, expected) => {
+    expect(longestTexts(cols, rows)).toEqual(expected);
+  });
+});
+
+describe('sameCells', () => {
+  const sums = { memory: 100, read: 0, write: 0, cpu: 0 };
+  const row = { pid: '1', name: 'init', memory: '6 Kb', cpu_usage: '1.00', state: 'Sleeping' };
+  const shown = ['pid', 'name', 'memory', 'cpu_usage'].map((k) => columnByKey(k)!);
+  it.each<[string, ProcessRow, typeof sums, boolean]>([
+    ['a new object with the same texts', { ...row }, sums, true],
+    ['a field that is not shown changed', { ...row, state: 'Running' }, sums, true],
+    ['a shown text changed', { ...row, cpu_usage: '4.00' }, sums, false],
+    ['the sums moved the shading (6% to 3%)', row, { ...sums, memory: 200 }, false],
+    ['the sums moved, the shading stayed', row, { ...sums, memory: 110 }, true],
+  ])('%s: %s', (_, after, afterSums, same) => {
+    expect(sameCells(shown, { row, sums }, { row: after, sums: afterSums })).toBe(same);
+  });
+  it('compares every column it is given', () => {
+    expect(sameCells(COLUMNS, { row, sums }, { row: { ...row, user: 'root' }, sums })).toBe(false);
   });
 });
 
