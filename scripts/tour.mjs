@@ -1,8 +1,9 @@
 // The screenshot tour: the real program on the fixture machine (tests/fixtures/machine-full,
 // with the fake NVML library), every page and every performance view, in English and in
 // Arabic in the program's 800 x 600 window and in English in a 1280 x 800 one, saved as PNG
-// files into build/tour/ (or $QV_TOUR_DIR). It fails when the page wrote
-// an error or a warning to its console, or threw, while it was being toured.
+// files into build/tour/ (or $QV_TOUR_DIR). It fails when the page wrote an error or a warning
+// to its console, or threw, while it was being toured (from the moment its document had loaded:
+// WebDriver cannot place the console hook before the page's own script runs).
 //
 //   node scripts/tour.mjs      (after scripts/build; scripts/test runs it last)
 import { existsSync, mkdirSync, readdirSync, rmSync } from 'node:fs';
@@ -151,7 +152,7 @@ async function tourLanguage(app, language, problems) {
       await shoot(`performance-${slug(entry)}`);
     }
   }
-  for (const line of await app.execute('return window.__tourConsole')) problems.push(`${language}: ${line}`);
+  for (const line of await app.execute('return window.__tourConsole.splice(0)')) problems.push(`${language}: ${line}`);
   return pictures;
 }
 
