@@ -156,6 +156,22 @@ async function tourLanguage(app, language, problems) {
   return pictures;
 }
 
+// Polls `script` until it answers true while the page reloads: a script that meets the old
+// document as it goes away fails, and is simply tried again.
+async function waitThroughReload(app, script) {
+  const until = Date.now() + waitMs;
+  for (;;) {
+    let lastError;
+    try {
+      if (await app.execute(script)) return;
+    } catch (error) {
+      lastError = error;
+    }
+    if (Date.now() > until) throw new Error(`the page did not load again: ${lastError ?? script}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
 async function main() {
   if (!existsSync(fixture)) throw new Error(`no fixture machine at ${fixture}`);
   mkdirSync(out, { recursive: true });
@@ -182,9 +198,9 @@ async function main() {
     const failed = await app.executeAsync(SET_LANGUAGE, ['ar']);
     if (failed) throw new Error(`set_language_config answered an error: ${failed}`);
     await app.execute('window.__tourOldDocument = true; setTimeout(() => location.reload(), 0)');
-    await app.waitFor(
+    await waitThroughReload(
+      app,
       'return !window.__tourOldDocument && document.readyState === "complete" && document.querySelector("nav [data-page]") !== null',
-      { timeoutMs: waitMs },
     );
     pictures = pictures.concat(await tourLanguage(app, 'ar', problems));
   } finally {
