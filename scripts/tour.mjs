@@ -8,6 +8,7 @@
 import { existsSync, mkdirSync, readdirSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { repoRoot, start } from '../tests/e2e/lib/app.mjs';
+import { liveMachine } from './tour-machine.mjs';
 
 const out = process.env.QV_TOUR_DIR ?? join(repoRoot, 'build/tour');
 const fixture = join(repoRoot, 'tests/fixtures/machine-full');
@@ -160,7 +161,12 @@ async function main() {
   for (const f of readdirSync(out)) if (f.endsWith('.png')) rmSync(join(out, f));
   const env = { LANG: 'C.UTF-8', ...(withNvml ? { LD_LIBRARY_PATH: fakeNvml } : {}) };
   if (!withNvml) console.warn(`tour: no fake NVML library in ${fakeNvml}; the NVIDIA card is left out`);
-  const app = await start({ sysroot: fixture, env });
+  // A copy of the fixture whose counters move, so the graphs and shares show a working machine.
+  const machine = liveMachine(fixture);
+  const app = await start({ sysroot: machine.root, env }).catch((error) => {
+    machine.stop();
+    throw error;
+  });
   const problems = [];
   let pictures = [];
   try {
@@ -182,6 +188,7 @@ async function main() {
     pictures = pictures.concat(await tourLanguage(app, 'ar', problems));
   } finally {
     await app.close();
+    machine.stop();
   }
   console.log(`tour: ${pictures.length} pictures in ${out}`);
   if (problems.length) {
