@@ -1,5 +1,7 @@
 #include "bridge.hpp"
 
+#include <malloc.h>
+
 #include <iostream>
 #include <memory>
 
@@ -17,33 +19,47 @@ std::string host_message_script() {
 // the web process spent half as long again on each refresh. Inside single quotes only the
 // backslash, the quote and line ends need escaping (JSON text has no raw line ends, but nothing
 // here relies on that).
-std::string reply_script(std::uint32_t id, std::string_view json_text) {
-  const std::string name = "_" + std::to_string(id);
-  std::string script;
-  script.reserve(json_text.size() + json_text.size() / 16 + 2 * name.size() + 160);
-  script.append("(() => { const f = window[\"").append(name).append("\"]; ");
-  script.append("if (typeof f === \"function\") f(JSON.parse('");
-  for (char c : json_text) {
-    switch (c) {
-      case '\\':
-        script.append("\\\\");
-        break;
-      case '\'':
-        script.append("\\'");
-        break;
-      case '\n':
-        script.append("\\n");
-        break;
-      case '\r':
-        script.append("\\r");
-        break;
-      default:
-        script.push_back(c);
-    }
+namespace {
+
+// The first character at or after `from` that a single-quoted literal must escape, or npos.
+size_t next_to_escape(const std::string& text, size_t from) {
+  for (size_t i = from; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\\' || c == '\'' || c == '\n' || c == '\r') return i;
   }
-  script.append("')); ");
-  script.append("else console.warn(\"Callback ").append(name);
-  script.append(" not found: the page was reloaded\"); })();");
+  return std::string::npos;
+}
+
+}  // namespace
+
+std::string reply_script(std::uint32_t id, std::string json_text) {
+  const std::string name = "_" + std::to_string(id);
+  std::string head = "(() => { const f = window[\"" + name + "\"]; ";
+  head.append("if (typeof f === \"function\") f(JSON.parse('");
+  std::string tail = "')); else console.warn(\"Callback " + name;
+  tail.append(" not found: the page was reloaded\"); })();");
+  size_t next = next_to_escape(json_text, 0);
+  if (next == std::string::npos) {
+    // Nothing to escape (the usual case): the call is written around the answer where it lies,
+    // so a large answer (the process table) is moved along once instead of copied.
+    json_text.reserve(json_text.size() + head.size() + tail.size());
+    json_text.insert(0, head);
+    json_text.append(tail);
+    return json_text;
+  }
+  std::string script = std::move(head);
+  script.reserve(json_text.size() + json_text.size() / 16 + tail.size() + 160);
+  size_t done = 0;
+  while (next != std::string::npos) {
+    script.append(json_text, done, next - done);  // the run that needs no escaping
+    char c = json_text[next];
+    script.push_back('\\');
+    script.push_back(c == '\n' ? 'n' : c == '\r' ? 'r' : c);
+    done = next + 1;
+    next = next_to_escape(json_text, done);
+  }
+  script.append(json_text, done, std::string::npos);
+  script.append(tail);
   return script;
 }
 
@@ -91,6 +107,11 @@ void free_reply(gpointer data) {
 }  // namespace
 
 void install_message_handler(WebKitUserContentManager* manager, Dispatcher& dispatcher) {
+  // Worker commands run on pool threads, and glibc gives each thread that allocates an arena of
+  // its own, which keeps the memory freed by that thread's last large answer (about 1 MB a
+  // thread for the process table). The workers allocate little and briefly: threads created from
+  // here on share the arenas there are. Set before the first command can reach a worker.
+  mallopt(M_ARENA_MAX, 1);
   std::string source = host_message_script();
   WebKitUserScript* script =
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -115,7 +136,7 @@ ReplySink reply_sink_for(WebKitWebView* view) {
     // must not touch the view, and idle sources of one priority run in the order they were
     // added, so replies reach the page in completion order.
     g_idle_add_full(G_PRIORITY_DEFAULT, run_reply,
-                    new PendingReply{target, reply_script(id, json_text)}, free_reply);
+                    new PendingReply{target, reply_script(id, std::move(json_text))}, free_reply);
   };
 }
 

@@ -20,7 +20,7 @@ std::string host_message_script();
 // The script that hands one reply to the page: calls window["_<id>"] with the parsed JSON text
 // when it is a function, or writes a console warning naming the missing identifier (the page was
 // reloaded while the command ran).
-std::string reply_script(std::uint32_t id, std::string_view json_text);
+std::string reply_script(std::uint32_t id, std::string json_text);
 
 // Installs the host's message function and routes every message text to `dispatcher` on the UI
 // thread. The dispatcher must live as long as the content manager.

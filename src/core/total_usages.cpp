@@ -1,5 +1,7 @@
 #include "total_usages.hpp"
 
+#include <dirent.h>
+
 #include <asio/steady_timer.hpp>
 #include <asio/use_awaitable.hpp>
 #include <chrono>
@@ -81,14 +83,17 @@ uint64_t cpu_usage_percentage(const CpuTimes& first, const CpuTimes& second) {
 }
 
 std::optional<uint64_t> get_running_processes_count(const SysRoot& root) {
-  auto names = root.list("/proc");
-  if (!names) return std::nullopt;
+  // Names are counted as the listing goes, without copying them or asking for entry types.
+  DIR* d = ::opendir(root.path("/proc").c_str());
+  if (d == nullptr) return std::nullopt;
   uint64_t count = 0;
-  for (const auto& name : *names) {
-    bool digits = !name.empty();
-    for (char c : name) digits = digits && c >= '0' && c <= '9';
+  while (const dirent* e = ::readdir(d)) {
+    const char* name = e->d_name;
+    bool digits = *name != '\0';
+    for (const char* c = name; *c != '\0' && digits; ++c) digits = *c >= '0' && *c <= '9';
     if (digits) ++count;
   }
+  ::closedir(d);
   return count;
 }
 
