@@ -1,5 +1,6 @@
-import type { ReactNode } from 'react';
+import { memo, useContext, type ReactNode } from 'react';
 import { HistoryGraph } from './HistoryGraph';
+import { GraphShownContext } from './store';
 import type { GraphClock } from './useGraphClock';
 import { Subtitle, Title, TitleRow, View } from './styles';
 
@@ -14,14 +15,28 @@ interface DetailViewProps {
   children?: ReactNode;
 }
 
+/**
+ * Its children as last drawn while the view was shown. Every view runs all the time, but a
+ * hidden one need not redraw its figures for each answer: they catch up when it is shown again.
+ */
+const WhileShown = memo(
+  function WhileShown({ children }: { shown: boolean; children?: ReactNode }) {
+    return children;
+  },
+  (_, next) => !next.shown,
+);
+
 /** The frame every detail view shares: title row, large graph, then the figures. */
 export function DetailView({ tick, title, subtitle, first, second, maxValue, children }: DetailViewProps) {
+  const shown = useContext(GraphShownContext);
   return (
     <View>
-      <TitleRow>
-        <Title>{title}</Title>
-        <Subtitle>{subtitle}</Subtitle>
-      </TitleRow>
+      <WhileShown shown={shown}>
+        <TitleRow>
+          <Title>{title}</Title>
+          <Subtitle>{subtitle}</Subtitle>
+        </TitleRow>
+      </WhileShown>
       <HistoryGraph
         tick={tick}
         firstGraphValue={first}
@@ -30,8 +45,7 @@ export function DetailView({ tick, title, subtitle, first, second, maxValue, chi
         width="98%"
         height="40vh"
       />
-      {children}
+      <WhileShown shown={shown}>{children}</WhileShown>
     </View>
   );
 }
-

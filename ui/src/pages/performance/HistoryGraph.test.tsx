@@ -2,6 +2,7 @@ import { act, render } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { performanceDefaults } from '../../shell/config';
+import { DetailView } from './DetailView';
 import { HistoryGraph } from './HistoryGraph';
 import { GraphShownContext, PerformanceSettingsContext } from './store';
 import { createGraphClock, type GraphClock } from './useGraphClock';
@@ -113,5 +114,29 @@ describe('HistoryGraph', () => {
     view.rerender(graph(clock, [5, 6, 7], 100, settings(), true));
     expect(charts[0].updates).toBe(1);
     expect(charts[0].data.datasets[0].data).toEqual([5, 6]);
+  });
+});
+
+describe('DetailView', () => {
+  const view = (clock: GraphClock, shown: boolean, usage: string) => (
+    <PerformanceSettingsContext.Provider value={settings()}>
+      <GraphShownContext.Provider value={shown}>
+        <DetailView tick={clock} title="CPU" subtitle={`${usage} subtitle`} first={[]}>
+          <span data-testid="usage">{usage}</span>
+        </DetailView>
+      </GraphShownContext.Provider>
+    </PerformanceSettingsContext.Provider>
+  );
+
+  it('leaves the figures of a hidden view as they were, and brings them up to date when shown', () => {
+    const clock = createGraphClock();
+    const page = render(view(clock, true, '10'));
+    page.rerender(view(clock, false, '20'));
+    page.rerender(view(clock, false, '30'));
+    expect(page.getByTestId('usage').textContent).toBe('10');
+    expect(page.getByText('10 subtitle')).toBeTruthy();
+    page.rerender(view(clock, true, '40'));
+    expect(page.getByTestId('usage').textContent).toBe('40');
+    expect(page.getByText('40 subtitle')).toBeTruthy();
   });
 });

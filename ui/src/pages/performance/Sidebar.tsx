@@ -1,10 +1,10 @@
-import type { ReactNode } from 'react';
+import { memo } from 'react';
 import { useTranslation } from 'react-i18next';
 import styled from 'styled-components';
 import { usePageStore } from '../../shell/pageStore';
 import { HistoryGraph } from './HistoryGraph';
 import { usePerformance, usePerformanceSettings } from './store';
-import { useGraphClock } from './useGraphClock';
+import { useGraphClock, type GraphClock } from './useGraphClock';
 
 const Bar = styled.nav`
   flex: 0 0 240px;
@@ -66,13 +66,42 @@ interface SidebarProps {
   onSelect: (key: string) => void;
 }
 
+interface EntryProps {
+  id: string;
+  label: string;
+  selected: boolean;
+  onSelect: (key: string) => void;
+  clock: GraphClock;
+  first: readonly number[];
+  second?: readonly number[];
+  maxValue?: number;
+}
+
+// One entry with its small graph, drawn again only when its own history, label or selection
+// changes: the sidebar hears of every history, the entries only of theirs.
+const SidebarEntry = memo(function SidebarEntry({ id, label, selected, onSelect, clock, first, second, maxValue }: EntryProps) {
+  return (
+    <Entry data-entry={id} $selected={selected} onClick={() => onSelect(id)}>
+      {label}
+      <HistoryGraph
+        tick={clock}
+        firstGraphValue={first}
+        secondGraphValue={second}
+        maxValue={maxValue}
+        height="120px"
+        width="100%"
+      />
+    </Entry>
+  );
+});
+
 const isWifi = (name: string) => name.startsWith('wl');
 const isEthernet = (name: string) => name.startsWith('en') || name.startsWith('eth');
 
 /** The list of monitored items, each with a small graph of its recent history. */
 export function Sidebar({ selected, onSelect }: SidebarProps) {
   const { t } = useTranslation();
-  const tick = useGraphClock(usePerformanceSettings().performance_update_time);
+  const clock = useGraphClock(usePerformanceSettings().performance_update_time);
   const cpu = usePageStore((s) => s.cpu);
   const memory = usePageStore((s) => s.memory);
   const maxMemory = usePageStore((s) => s.maxMemory);
@@ -85,20 +114,17 @@ export function Sidebar({ selected, onSelect }: SidebarProps) {
   const gpuFromNative = usePerformance((s) => s.gpuFromNative);
   const disks = usePerformance((s) => s.disks);
 
-  const entry = (key: string, label: string, graph: ReactNode) => (
-    <Entry key={key} data-entry={key} $selected={selected === key} onClick={() => onSelect(key)}>
-      {label}
-      {graph}
-    </Entry>
-  );
-  const small = (first: readonly number[], second?: readonly number[], maxValue?: number) => (
-    <HistoryGraph
-      tick={tick}
-      firstGraphValue={first}
-      secondGraphValue={second}
+  const entry = (key: string, label: string, first: readonly number[], second?: readonly number[], maxValue?: number) => (
+    <SidebarEntry
+      key={key}
+      id={key}
+      label={label}
+      selected={selected === key}
+      onSelect={onSelect}
+      clock={clock}
+      first={first}
+      second={second}
       maxValue={maxValue}
-      height="120px"
-      width="100%"
     />
   );
 
@@ -106,12 +132,12 @@ export function Sidebar({ selected, onSelect }: SidebarProps) {
     <Bar>
       <SidebarTitle>{t('sidebar.performance')}</SidebarTitle>
       <Entries>
-        {entry('CPU', t('sidebar.cpu'), small(cpu, undefined, 100))}
-        {maxMemory > 0 && entry('Memory', t('sidebar.memory'), small(memory, undefined, maxMemory))}
-        {gpuFromNative && entry('GPU', t('sidebar.gpu'), small(gpu, undefined, 100))}
-        {interfaces.some(isWifi) && entry('Wi-Fi', t('sidebar.wifi'), small(wifiDown, wifiUp))}
-        {interfaces.some(isEthernet) && entry('Ethernet', t('sidebar.ethernet'), small(ethDown, ethUp))}
-        {[...disks].map(([name, disk]) => entry(name, name, small(disk.readHistory, disk.writeHistory)))}
+        {entry('CPU', t('sidebar.cpu'), cpu, undefined, 100)}
+        {maxMemory > 0 && entry('Memory', t('sidebar.memory'), memory, undefined, maxMemory)}
+        {gpuFromNative && entry('GPU', t('sidebar.gpu'), gpu, undefined, 100)}
+        {interfaces.some(isWifi) && entry('Wi-Fi', t('sidebar.wifi'), wifiDown, wifiUp)}
+        {interfaces.some(isEthernet) && entry('Ethernet', t('sidebar.ethernet'), ethDown, ethUp)}
+        {[...disks].map(([name, disk]) => entry(name, name, disk.readHistory, disk.writeHistory))}
       </Entries>
     </Bar>
   );

@@ -1,5 +1,6 @@
 import { useMemo, useState, type CSSProperties, type ReactNode } from 'react';
 import styled from 'styled-components';
+import { useShallow } from 'zustand/react/shallow';
 import { lightenColor } from '../../shell/units';
 import { sectionDefaults, useSettingsHolder } from '../../shell/useSectionSettings';
 import { CpuView } from './CpuView';
@@ -42,7 +43,8 @@ const Slot = styled.div`
 
 /** Every view stays mounted (its history keeps growing); only the selected one is visible. */
 function Views({ selected }: { selected: string }) {
-  const disks = usePerformance((s) => s.disks);
+  // The names only: new histories every second must not redraw every view.
+  const diskNames = usePerformance(useShallow((s) => [...s.disks.keys()]));
   const slot = (key: string, view: ReactNode) => (
     <Slot key={key} data-view={key} style={selected === key ? undefined : { display: 'none' }}>
       <GraphShownContext.Provider value={selected === key}>{view}</GraphShownContext.Provider>
@@ -55,7 +57,7 @@ function Views({ selected }: { selected: string }) {
       {slot('GPU', <GpuView />)}
       {slot('Wi-Fi', <NetworkView kind="wifi" />)}
       {slot('Ethernet', <NetworkView kind="ethernet" />)}
-      {[...disks.keys()].map((name) => slot(name, <DiskView name={name} />))}
+      {diskNames.map((name) => slot(name, <DiskView name={name} />))}
     </DetailArea>
   );
 }

@@ -75,6 +75,14 @@ describe('answers into the page state', () => {
     s = withNetwork(s, answer);
     expect(s.wifi).toEqual({ download: [0, 10, 0], upload: [0, 20, 0], total_download: 0, total_upload: 0 });
   });
+
+  it('keeps the state when the interface list did not change, so nothing redraws', () => {
+    const s = withInterfaces(initialState(), ['lo', 'eth0']);
+    expect(withInterfaces(s, ['lo', 'eth0'])).toBe(s);
+    expect(withInterfaces(s, ['lo', 'eth0', 42])).toBe(s);
+    expect(withInterfaces(s, ['eth0', 'lo']).interfaces).toEqual(['eth0', 'lo']);
+    expect(withInterfaces(s, ['lo']).interfaces).toEqual(['lo']);
+  });
 });
 
 describe('figure texts', () => {

@@ -64,9 +64,12 @@ export function initialState(): PerformanceState {
   };
 }
 
+/** A new interface list; the same names as before keep the state as it was (nothing to redraw). */
 export function withInterfaces(s: PerformanceState, answer: unknown): PerformanceState {
   if (!Array.isArray(answer)) return s;
-  return { ...s, interfaces: answer.filter((n): n is string => typeof n === 'string') };
+  const interfaces = answer.filter((n): n is string => typeof n === 'string');
+  const same = interfaces.length === s.interfaces.length && interfaces.every((n, i) => n === s.interfaces[i]);
+  return same ? s : { ...s, interfaces };
 }
 
 /** A record replaces the CPU view's record and adds its usage; a null answer changes nothing. */
