@@ -43,7 +43,7 @@ Fd::~Fd() {
 
 namespace {
 
-// Reads from `fd` at `offset` until the end of the file into `out`. Kernel files are generated
+// Reads `fd` from its start to the end of the file into `out`. Kernel files are generated
 // whole on each read: one read into a buffer with room to spare usually gets all of it, and a
 // short read means the end. The first read goes to a stack buffer, so the usual small file costs
 // one copy of its bytes and no zero-filling of a large string.
