@@ -1,8 +1,9 @@
 // The screenshot tour: the real program on the fixture machine (tests/fixtures/machine-full,
 // with the fake NVML library), every page and every performance view, in English and in
 // Arabic in the program's 800 x 600 window and in English in a 1280 x 800 one, saved as PNG
-// files into build/tour/ (or $QV_TOUR_DIR). It fails when the page wrote
-// an error or a warning to its console, or threw, while it was being toured.
+// files into build/tour/ (or $QV_TOUR_DIR). It fails when the page wrote an error or a warning
+// to its console, or threw, while it was being toured (from the moment its document had loaded:
+// WebDriver cannot place the console hook before the page's own script runs).
 //
 //   node scripts/tour.mjs      (after scripts/build; scripts/test runs it last)
 import { existsSync, mkdirSync, readdirSync, rmSync } from 'node:fs';
@@ -151,8 +152,24 @@ async function tourLanguage(app, language, problems) {
       await shoot(`performance-${slug(entry)}`);
     }
   }
-  for (const line of await app.execute('return window.__tourConsole')) problems.push(`${language}: ${line}`);
+  for (const line of await app.execute('return window.__tourConsole.splice(0)')) problems.push(`${language}: ${line}`);
   return pictures;
+}
+
+// Polls `script` until it answers true while the page reloads: a script that meets the old
+// document as it goes away fails, and is simply tried again.
+async function waitThroughReload(app, script) {
+  const until = Date.now() + waitMs;
+  for (;;) {
+    let lastError;
+    try {
+      if (await app.execute(script)) return;
+    } catch (error) {
+      lastError = error;
+    }
+    if (Date.now() > until) throw new Error(`the page did not load again: ${lastError ?? script}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
 }
 
 async function main() {
@@ -181,9 +198,9 @@ async function main() {
     const failed = await app.executeAsync(SET_LANGUAGE, ['ar']);
     if (failed) throw new Error(`set_language_config answered an error: ${failed}`);
     await app.execute('window.__tourOldDocument = true; setTimeout(() => location.reload(), 0)');
-    await app.waitFor(
+    await waitThroughReload(
+      app,
       'return !window.__tourOldDocument && document.readyState === "complete" && document.querySelector("nav [data-page]") !== null',
-      { timeoutMs: waitMs },
     );
     pictures = pictures.concat(await tourLanguage(app, 'ar', problems));
   } finally {

@@ -91,11 +91,11 @@ asio::awaitable<std::vector<Process>> get_processes(SysRoot root) {
   sysinfo::ProcFs proc(root);
   auto ids = proc.pids();
   // One snapshot serves the three samplers (CPU shares, read and write speeds) and the rows'
-  // disk totals: each process's stat and io files are opened once, read before the wait, kept
-  // open over it and read again after it.
+  // disk totals: each process's stat and io files are read once before the wait and once after
+  // it, for all of them.
   sysinfo::ProcessSnapshot snapshot(proc, ids);
   auto t1 = get_total_cpu_time(root);
-  snapshot.refresh(/*keep_open=*/true);
+  snapshot.refresh();
   auto cpu_firsts = read_cpu_firsts(ids, snapshot);
   auto read_firsts = disk_first_totals(ids, snapshot, true);
   auto write_firsts = disk_first_totals(ids, snapshot, false);

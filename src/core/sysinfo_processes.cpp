@@ -77,7 +77,11 @@ bool read_rest(int fd, std::string& out) {
 }
 
 bool finish_text(bool ok, std::string& out) {
-  if (!ok || !is_valid_utf8(out)) {
+  if (ok && !is_valid_utf8(out)) {
+    errno = EILSEQ;
+    ok = false;
+  }
+  if (!ok) {
     out.clear();
     return false;
   }
@@ -106,10 +110,6 @@ bool read_file_at(int dir, const char* name, std::string& out) {
   bool ok = read_rest(fd, out);
   ::close(fd);
   return finish_text(ok, out);
-}
-
-bool read_open_file(int fd, std::string& out) {
-  return finish_text(read_rest(fd, out), out);
 }
 
 bool is_pid_name(std::string_view name) {
@@ -230,7 +230,7 @@ IoCounters parse_io(std::string_view io_text) {
 }
 
 // /proc/<pid>/stat, fields numbered as in proc(5):
-//   1 pid  2 (comm)  3 state  4 ppid ... 14 utime  15 stime ...
+//   1 pid  2 (comm)  3 state  4 ppid ... 14 utime  15 stime ... 22 starttime ...
 //   1234 (tmux: server) S 1 1234 1234 0 -1 4194560 3516 0 0 0 52 31 0 0 20 0 1 0 ...
 std::optional<ProcStat> parse_proc_stat(std::string_view text) {
   // The command name may hold anything, ")" included; the kernel writes ") " right after it,
@@ -248,7 +248,7 @@ std::optional<ProcStat> parse_proc_stat(std::string_view text) {
   size_t field = 3;  // the number of the next word of `rest`, once the skipped words are passed
   size_t i = 0;
   bool any = false;
-  while (i < rest.size() && field <= 15) {
+  while (i < rest.size() && field <= 22) {
     while (i < rest.size() && is_space(rest[i])) ++i;
     size_t start = i;
     while (i < rest.size() && !is_space(rest[i])) ++i;
@@ -265,6 +265,8 @@ std::optional<ProcStat> parse_proc_stat(std::string_view text) {
       stat.user = to_u64(word).value_or(0);
     } else if (field == 15) {
       stat.system = to_u64(word).value_or(0);
+    } else if (field == 22) {
+      stat.start_time = to_u64(word).value_or(0);
     }
     ++field;
   }

@@ -31,12 +31,10 @@ class Fd {
 };
 
 // Reads the whole file `name` relative to the directory handle `dir` into `out` (replacing its
-// contents). False when it cannot be opened or read, or is not valid UTF-8; `out` is then empty.
+// contents). False when it cannot be opened or read, or is not valid UTF-8; `out` is then empty
+// and errno tells why (EILSEQ for text that is not UTF-8).
 // `name` may be a relative path ("1234/stat" under the /proc handle).
 bool read_file_at(int dir, const char* name, std::string& out);
-// Reads an open file again from its start (pread at offset 0: a /proc file is generated afresh),
-// with the same rules as read_file_at.
-bool read_open_file(int fd, std::string& out);
 
 // True when `name` is a process id as /proc names its directories: digits only, not empty.
 bool is_pid_name(std::string_view name);
@@ -83,6 +81,9 @@ struct ProcStat {
   std::string state;    // field 3, as written ("S"; empty when missing)
   uint64_t user = 0;    // field 14, utime in clock ticks (0 when missing or unparsable)
   uint64_t system = 0;  // field 15, stime
+  // field 22, starttime: when the process started, in clock ticks after boot; with the id it
+  // names one process (an id taken over by a new process comes with a later start)
+  uint64_t start_time = 0;
 };
 std::optional<ProcStat> parse_proc_stat(std::string_view stat_text);
 
