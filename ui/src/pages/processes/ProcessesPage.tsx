@@ -25,6 +25,10 @@ function toTotals(answer: unknown): TotalUsages {
   return { memory, cpu, processes };
 }
 
+function keptIfEqual(old: TotalUsages, next: TotalUsages): TotalUsages {
+  return old.memory === next.memory && old.cpu === next.cpu && old.processes === next.processes ? old : next;
+}
+
 /** The processes page: the live process table, its totals, sorting, selection and the kill bar. */
 export function ProcessesPage() {
   const { config } = useSectionSettings('processes');
@@ -42,7 +46,8 @@ export function ProcessesPage() {
     else console.error('Error fetching data:', 'the process list is not a list');
   });
   // A null answer sets the totals back to all null.
-  usePolling<unknown>('get_total_usages', period, (answer) => setTotals(toTotals(answer)));
+  // The same totals as before keep the state, so an unchanged answer redraws nothing.
+  usePolling<unknown>('get_total_usages', period, (answer) => setTotals((old) => keptIfEqual(old, toTotals(answer))));
 
   // Sorting runs only when the rows or the sort change, filtering only when the sorted list
   // or the search change; a redraw for a selection or a totals answer reuses both.
