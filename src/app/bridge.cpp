@@ -1,7 +1,5 @@
 #include "bridge.hpp"
 
-#include <malloc.h>
-
 #include <iostream>
 #include <memory>
 
@@ -107,11 +105,6 @@ void free_reply(gpointer data) {
 }  // namespace
 
 void install_message_handler(WebKitUserContentManager* manager, Dispatcher& dispatcher) {
-  // Worker commands run on pool threads, and glibc gives each thread that allocates an arena of
-  // its own, which keeps the memory freed by that thread's last large answer (about 1 MB a
-  // thread for the process table). The workers allocate little and briefly: threads created from
-  // here on share the arenas there are. Set before the first command can reach a worker.
-  mallopt(M_ARENA_MAX, 1);
   std::string source = host_message_script();
   WebKitUserScript* script =
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,

@@ -1,4 +1,6 @@
 // quorvane: the system monitor. Prepares the settings file, then runs the window until it closes.
+#include <malloc.h>
+
 #include <asio/thread_pool.hpp>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +9,11 @@
 #include "window.hpp"
 
 int main() {
+  // Worker commands run on pool threads, and glibc gives each thread that allocates an arena of
+  // its own, which keeps the memory freed by that thread's last large answer (about 1 MB a
+  // thread for the process table). The workers allocate little and briefly, so every thread
+  // shares one arena. Set before any thread exists.
+  mallopt(M_ARENA_MAX, 1);
   // First of all, so the page finds its settings; a failure never stops the program (the page
   // then sees the error from get_configs and keeps its own defaults).
   (void)qv::create_config();
