@@ -16,45 +16,15 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.hpp"
 #include "proc_kill.hpp"
 #include "test_support.hpp"
 #include "text.hpp"
 
 namespace {
 
-// A forked child running `body`, killed and reaped by the destructor if still there.
-class Child {
- public:
-  template <typename Body>
-  explicit Child(Body body) {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      body();
-      ::_exit(0);
-    }
-  }
-  ~Child() {
-    if (pid_ > 0 && !reaped_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  pid_t pid() const { return pid_; }
-  int reap() {
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    reaped_ = true;
-    return status;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool reaped_ = false;
-};
-
-[[noreturn]] void wait_forever() {
-  for (;;) ::pause();
-}
+using qvtest::Child;
+using qvtest::wait_forever;
 
 const qv::Json* row_of(const qv::Json& rows, pid_t pid) {
   std::string id = std::to_string(pid);

@@ -13,40 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "child_process.hpp"
+
 namespace {
 
-// A forked child running `body`; killed and reaped by the destructor unless reaped before.
-class Child {
- public:
-  template <typename Body>
-  explicit Child(Body body) {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      body();
-      ::_exit(0);
-    }
-  }
-  ~Child() { end(); }
-  void end() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-      pid_ = -1;
-    }
-  }
-  pid_t pid() const { return pid_; }
-
- private:
-  pid_t pid_ = -1;
-};
+using qvtest::Child;
+using qvtest::wait_forever;
 
 [[noreturn]] void spin_forever() {
   volatile uint64_t spin = 0;
   for (;;) spin = spin + 1;
-}
-
-[[noreturn]] void wait_forever() {
-  for (;;) ::pause();
 }
 
 uint64_t busy_ticks(const qv::sysinfo::ProcessInfo& p) {
