@@ -12,11 +12,6 @@ std::string host_message_script() {
   return script;
 }
 
-// The answer goes in as a string literal read with JSON.parse rather than as a literal object in
-// the script: WebKit compiles every reply script afresh, and with the process list written as code
-// the web process spent half as long again on each refresh. Inside single quotes only the
-// backslash, the quote and line ends need escaping (JSON text has no raw line ends, but nothing
-// here relies on that).
 namespace {
 
 // The first character at or after `from` that a single-quoted literal must escape, or npos.
@@ -30,6 +25,11 @@ size_t next_to_escape(const std::string& text, size_t from) {
 
 }  // namespace
 
+// The answer goes in as a string literal read with JSON.parse rather than as a literal object in
+// the script: WebKit compiles every reply script afresh, and with the process list written as code
+// the web process spent half as long again on each refresh. Inside single quotes only the
+// backslash, the quote and line ends need escaping (JSON text has no raw line ends, but nothing
+// here relies on that).
 std::string reply_script(std::uint32_t id, std::string json_text) {
   const std::string name = "_" + std::to_string(id);
   std::string head = "(() => { const f = window[\"" + name + "\"]; ";

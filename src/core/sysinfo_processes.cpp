@@ -167,15 +167,6 @@ Fd ProcFs::open_process(std::string_view pid) const {
   return Fd(::openat(dir_.get(), name, O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
-int ProcFs::open_file(std::string_view pid, const char* file) const {
-  char path[64];
-  if (!dir_ || !process_path(pid, file, path)) {
-    errno = ENOENT;
-    return -1;
-  }
-  return ::openat(dir_.get(), path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-}
-
 bool ProcFs::read(std::string_view pid, const char* file, std::string& out) const {
   char path[64];
   if (!dir_ || !process_path(pid, file, path)) {

@@ -58,8 +58,6 @@ class ProcFs {
   std::vector<std::string> pids() const;
   // The directory handle of one process; an empty Fd when it is gone or cannot be opened.
   Fd open_process(std::string_view pid) const;
-  // Opens the file `file` of process `pid` for reading; -1 with errno set on failure.
-  int open_file(std::string_view pid, const char* file) const;
   // Reads the file `file` of process `pid` whole, as read_file_at does.
   bool read(std::string_view pid, const char* file, std::string& out) const;
 

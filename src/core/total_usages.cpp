@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "sysinfo_processes.hpp"
 #include "text.hpp"
 
 namespace qv {
@@ -88,10 +89,7 @@ std::optional<uint64_t> get_running_processes_count(const SysRoot& root) {
   if (d == nullptr) return std::nullopt;
   uint64_t count = 0;
   while (const dirent* e = ::readdir(d)) {
-    const char* name = e->d_name;
-    bool digits = *name != '\0';
-    for (const char* c = name; *c != '\0' && digits; ++c) digits = *c >= '0' && *c <= '9';
-    if (digits) ++count;
+    if (sysinfo::is_pid_name(e->d_name)) ++count;
   }
   ::closedir(d);
   return count;
