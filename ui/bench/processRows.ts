@@ -2,7 +2,18 @@
 // names, states, units and null fields, reproducible from a seed.
 
 const USERS = ['root', 'alice', 'messagebus', 'www-data', 'postgres', 'systemd-resolve'];
-const NAMES = ['bash', 'systemd', 'kworker/0:1', 'Xorg', 'chromium', 'node', 'postgres', 'sshd', 'cron', 'python3'];
+const NAMES = [
+  'bash',
+  'systemd',
+  'kworker/0:1',
+  'Xorg',
+  'chromium',
+  'node',
+  'postgres',
+  'sshd',
+  'cron',
+  'python3',
+];
 const STATES = ['Sleeping', 'Running', 'Idle', 'Disk sleep', 'Zombie'];
 
 // A small linear congruential generator: the same seed gives the same rows.

@@ -28,9 +28,18 @@ function instrument(answersJson: string): void {
   w.__refreshTimes = [];
   let answers: unknown[][] | null = null;
   const define = Object.defineProperty;
-  Object.defineProperty = function <T>(target: T, key: PropertyKey, desc: PropertyDescriptor & ThisType<unknown>): T {
+  Object.defineProperty = function <T>(
+    target: T,
+    key: PropertyKey,
+    desc: PropertyDescriptor & ThisType<unknown>,
+  ): T {
     const reply = desc.value as unknown;
-    if (target === (window as unknown) && typeof key === 'string' && key.startsWith('_') && typeof reply === 'function') {
+    if (
+      target === (window as unknown) &&
+      typeof key === 'string' &&
+      key.startsWith('_') &&
+      typeof reply === 'function'
+    ) {
       desc = {
         ...desc,
         value: (value: unknown) => {
@@ -44,7 +53,12 @@ function instrument(answersJson: string): void {
             void document.body.offsetHeight; // style and layout of the new table
             w.__refreshTimes.push(performance.now() - start);
           });
-          observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+          observer.observe(document.body, {
+            subtree: true,
+            childList: true,
+            characterData: true,
+            attributes: true,
+          });
           return reply(rows);
         },
       };
@@ -73,11 +87,13 @@ it(`draws ${ROWS} processes per refresh`, async () => {
   await page.addInitScript(instrument, JSON.stringify(answers));
   await page.reload();
 
-  const times = async () => page.evaluate(() => (window as unknown as { __refreshTimes: number[] }).__refreshTimes);
+  const times = async () =>
+    page.evaluate(() => (window as unknown as { __refreshTimes: number[] }).__refreshTimes);
   const collect = async (n: number) => {
     const before = (await times()).length;
     const deadline = Date.now() + 30000;
-    while ((await times()).length < before + n && Date.now() < deadline) await page.waitForTimeout(100);
+    while ((await times()).length < before + n && Date.now() < deadline)
+      await page.waitForTimeout(100);
     return (await times()).slice(before, before + n);
   };
 

@@ -37,7 +37,10 @@ async function serveDist(): Promise<{ server: Server; origin: string }> {
       return;
     }
     readFile(file).then(
-      (body) => res.writeHead(200, { 'content-type': TYPES[extname(file)] ?? 'application/octet-stream' }).end(body),
+      (body) =>
+        res
+          .writeHead(200, { 'content-type': TYPES[extname(file)] ?? 'application/octet-stream' })
+          .end(body),
       () => res.writeHead(404).end(),
     );
   });
@@ -59,7 +62,10 @@ export interface OpenedPage {
 export interface BrowserEnv {
   origin: string;
   /** A fresh context and page with the fake native side installed, at the built page. */
-  open(options?: FakeNativeOptions, viewport?: { width: number; height: number }): Promise<OpenedPage>;
+  open(
+    options?: FakeNativeOptions,
+    viewport?: { width: number; height: number },
+  ): Promise<OpenedPage>;
   close(): Promise<void>;
 }
 

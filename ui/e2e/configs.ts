@@ -57,5 +57,9 @@ export const fileDefaults: ConfigData = {
 
 /** A fresh whole record: the file defaults with `changes` applied. */
 export function configWith(changes: Partial<ConfigData> = {}): ConfigData {
-  return { ...fileDefaults, processes_table_values: [...fileDefaults.processes_table_values], ...changes };
+  return {
+    ...fileDefaults,
+    processes_table_values: [...fileDefaults.processes_table_values],
+    ...changes,
+  };
 }

@@ -34,15 +34,15 @@ describe('fake native side', () => {
     });
     await native.waitForHeld('get_x', 2);
     await native.release('get_x', 'reverse');
-    await expect.poll(() => page.evaluate(() => (window as unknown as { got: string[] }).got)).toEqual([
-      'error command get_nothing not found',
-      'ok 2',
-      'ok 1',
-    ]);
+    await expect
+      .poll(() => page.evaluate(() => (window as unknown as { got: string[] }).got))
+      .toEqual(['error command get_nothing not found', 'ok 2', 'ok 1']);
     expect(native.callsOf('get_x').map((c) => c.args)).toEqual([{ n: 1 }, { n: 2 }]);
     // A reply whose function is gone warns with the program's text.
     native.set('get_x', () => 'late');
     await page.evaluate(() => window.__quorvane_post?.({ cmd: 'get_x', callback: 99, error: 98 }));
-    await expect.poll(() => consoleLines).toContain('warning: Callback _99 not found: the page was reloaded');
+    await expect
+      .poll(() => consoleLines)
+      .toContain('warning: Callback _99 not found: the page was reloaded');
   });
 });

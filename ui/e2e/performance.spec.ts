@@ -103,9 +103,9 @@ describe('performance page', () => {
     await expect
       .poll(() => entries(page))
       .toEqual(['CPU', 'Memory', 'GPU', 'Wi-Fi', 'Ethernet', 'nvme0n1', 'sda']);
-    await expect.poll(() => page.locator('[data-entry]').allTextContents()).toEqual([
-      'Cpu', 'Memory', 'GPU', 'Wifi', 'Ethernet', 'nvme0n1', 'sda',
-    ]);
+    await expect
+      .poll(() => page.locator('[data-entry]').allTextContents())
+      .toEqual(['Cpu', 'Memory', 'GPU', 'Wifi', 'Ethernet', 'nvme0n1', 'sda']);
 
     // The CPU view is selected at first.
     await expect.poll(() => view(page, 'CPU').isVisible()).toBe(true);
@@ -147,7 +147,14 @@ describe('performance page', () => {
     // The selected view stays shown, now with the placeholder's texts.
     expect(await view(page, 'GPU').isVisible()).toBe(true);
     await expect.poll(() => view(page, 'GPU').locator('h2').textContent()).toBe('No GPU detected');
-    for (const name of ['clock_speed', 'temperature', 'wattage', 'driver_version', 'memory_used', 'fan_speed']) {
+    for (const name of [
+      'clock_speed',
+      'temperature',
+      'wattage',
+      'driver_version',
+      'memory_used',
+      'fan_speed',
+    ]) {
       expect(await figure(page, 'GPU', name)).toBe('N/A');
     }
     expect(consoleLines).toContain('error: Error fetching GPU data: NVML went away');
@@ -157,10 +164,15 @@ describe('performance page', () => {
 
   it('starts every history again after leaving the page and coming back', async () => {
     let usage = 10;
-    const { page } = await openPerformance(machine({ get_cpu_informations: () => ({ ...cpu, usage: usage++ }) }));
+    const { page } = await openPerformance(
+      machine({ get_cpu_informations: () => ({ ...cpu, usage: usage++ }) }),
+    );
     const samples = async (locator: ReturnType<typeof view>, series: 'labels' | 'first') =>
-      (await locator.locator('[data-graph]').first().getAttribute(`data-${series}`))?.split(' ') ?? [];
-    await expect.poll(async () => (await samples(view(page, 'CPU'), 'labels')).length, { timeout: 5000 }).toBeGreaterThan(8);
+      (await locator.locator('[data-graph]').first().getAttribute(`data-${series}`))?.split(' ') ??
+      [];
+    await expect
+      .poll(async () => (await samples(view(page, 'CPU'), 'labels')).length, { timeout: 5000 })
+      .toBeGreaterThan(8);
     const before = await samples(view(page, 'CPU'), 'first');
     expect(before.length).toBeGreaterThan(4);
 
@@ -175,9 +187,9 @@ describe('performance page', () => {
     expect(labels.length).toBeLessThan(5);
     expect(after[0]).toBe('0');
     expect(after.length).toBeLessThan(before.length);
-    await expect.poll(async () => Number((await samples(view(page, 'CPU'), 'first')).at(-1))).toBeGreaterThan(
-      Number(before.at(-1)),
-    );
+    await expect
+      .poll(async () => Number((await samples(view(page, 'CPU'), 'first')).at(-1)))
+      .toBeGreaterThan(Number(before.at(-1)));
     // The sidebar's copies restart too.
     const sidebarCpu = page.locator('[data-entry="CPU"]');
     await expect

@@ -15,7 +15,13 @@ afterAll(async () => {
 type Row = Record<string, string | null>;
 
 // A process row as `get_processes` sends it: every key, in the native order.
-function row(pid: string, name: string, user: string, memory: string | null, cpu: string | null): Row {
+function row(
+  pid: string,
+  name: string,
+  user: string,
+  memory: string | null,
+  cpu: string | null,
+): Row {
   return {
     pid,
     name,
@@ -54,16 +60,25 @@ async function openPage(handlers: Record<string, Handler>) {
 }
 
 const column = (page: Page, index: number) =>
-  page.locator(`tbody tr.row td:nth-child(${index})`).evaluateAll((cells) => cells.map((c) => c.textContent));
-const headers = (page: Page) => page.locator('thead th').evaluateAll((ths) => ths.map((th) => th.textContent));
+  page
+    .locator(`tbody tr.row td:nth-child(${index})`)
+    .evaluateAll((cells) => cells.map((c) => c.textContent));
+const headers = (page: Page) =>
+  page.locator('thead th').evaluateAll((ths) => ths.map((th) => th.textContent));
 const selectedRows = (page: Page) =>
-  page.locator('tbody tr[aria-selected="true"]').evaluateAll((trs) => trs.map((tr) => tr.getAttribute('aria-rowindex')));
+  page
+    .locator('tbody tr[aria-selected="true"]')
+    .evaluateAll((trs) => trs.map((tr) => tr.getAttribute('aria-rowindex')));
 
 describe('processes table', () => {
   it('shows the spinner until rows arrive, then the columns with the totals above their headers', async () => {
     let rows: Row[] = [];
     const { page } = await env.open({
-      handlers: { get_configs: () => config, get_processes: () => rows, get_total_usages: () => null },
+      handlers: {
+        get_configs: () => config,
+        get_processes: () => rows,
+        get_total_usages: () => null,
+      },
     });
     await page.locator('.spinner').waitFor();
     expect(await page.locator('table').count()).toBe(0);
@@ -72,7 +87,15 @@ describe('processes table', () => {
     expect(await page.locator('.spinner').count()).toBe(0);
     // The setting lists cpu_usage before memory; the table keeps its own order. The CPU line is
     // 0.5 + 1 + 12.5 + null = 14%; the memory line is absent while the totals are null.
-    expect(await headers(page)).toEqual(['User', 'PID', 'PPID', 'Name', 'State', 'Memory', '14%CPU Usage']);
+    expect(await headers(page)).toEqual([
+      'User',
+      'PID',
+      'PPID',
+      'Name',
+      'State',
+      'Memory',
+      '14%CPU Usage',
+    ]);
     expect(await column(page, 7)).toEqual(['1.00 %', '0.50 %', '12.50 %', ' %']); // memory descending
   });
 
@@ -116,19 +139,26 @@ describe('processes table', () => {
     expect(await selectedRows(page)).toEqual(['4']);
     // The selected row is unshaded and takes the selection colour: #2d2d2d lightened by 0.15.
     const third = page.locator('tbody tr.row').nth(2);
-    expect(await third.evaluate((tr) => getComputedStyle(tr).backgroundColor)).toBe('rgb(83, 83, 83)');
+    expect(await third.evaluate((tr) => getComputedStyle(tr).backgroundColor)).toBe(
+      'rgb(83, 83, 83)',
+    );
     await third.click(); // clicking it again ends the selection and the kill bar goes
     expect(await selectedRows(page)).toEqual([]);
     expect(await page.getByRole('button', { name: 'Kill Process' }).count()).toBe(0);
   });
 
   it('sends kill_process with the row shown at the selected position and logs it', async () => {
-    const { page, native, consoleLines } = await openPage({ get_processes: () => ROWS, kill_process: () => null });
+    const { page, native, consoleLines } = await openPage({
+      get_processes: () => ROWS,
+      kill_process: () => null,
+    });
     await page.locator('tbody tr.row').nth(1).click();
     await page.getByRole('button', { name: 'Kill Process' }).click();
     const [call] = await native.waitForCalls('kill_process', 1);
     expect(call.args).toEqual({ process: ROWS[0] }); // pid 10, second by memory
-    await expect.poll(() => consoleLines.some((l) => l.startsWith('log: Killing process:'))).toBe(true);
+    await expect
+      .poll(() => consoleLines.some((l) => l.startsWith('log: Killing process:')))
+      .toBe(true);
   });
 
   it('logs a failing kill, and one where the filter left no row at the selected position', async () => {
@@ -139,7 +169,9 @@ describe('processes table', () => {
     await page.locator('tbody tr.row').nth(0).click();
     const kill = page.getByRole('button', { name: 'Kill Process' });
     await kill.click();
-    await expect.poll(() => consoleLines).toContain('error: Failed to kill process: No process found with PID 9');
+    await expect
+      .poll(() => consoleLines)
+      .toContain('error: Failed to kill process: No process found with PID 9');
     expect(await selectedRows(page)).toEqual(['2']); // the selection stays
 
     await page.locator('tbody tr.row').nth(3).click();

@@ -30,12 +30,20 @@ const battery = (percentage: number, changes: Record<string, unknown> = {}) => (
   ...changes,
 });
 
-const sensor = (name: string, value: number, critical: number | null = 100) => ({ name, value, critical });
+const sensor = (name: string, value: number, critical: number | null = 100) => ({
+  name,
+  value,
+  critical,
+});
 
 const chips = [
   { index: 0, name: 'acpitz', sensors: [sensor('temp1', 27.8)] },
   { index: 1, name: 'nvme', sensors: [] },
-  { index: 2, name: 'coretemp', sensors: [sensor('Package id 0', 45), sensor('Core 0', 105), sensor('Core 1', -2)] },
+  {
+    index: 2,
+    name: 'coretemp',
+    sensors: [sensor('Package id 0', 45), sensor('Core 0', 105), sensor('Core 1', -2)],
+  },
 ];
 
 const boxTitles = (page: Page) =>
@@ -47,11 +55,16 @@ describe('the sensors page', () => {
       handlers: {
         get_configs: configs,
         get_sensors: () => chips,
-        get_batteries: () => [battery(100), battery(50, { cycle_count: 3, time_to_empty: null, time_to_full: 45 })],
+        get_batteries: () => [
+          battery(100),
+          battery(50, { cycle_count: 3, time_to_empty: null, time_to_full: 45 }),
+        ],
       },
     });
     await page.locator('nav [data-page="Sensors"]').click();
-    await expect.poll(() => boxTitles(page)).toEqual(['Battery 1', 'Battery 2', 'coretemp', 'acpitz']);
+    await expect
+      .poll(() => boxTitles(page))
+      .toEqual(['Battery 1', 'Battery 2', 'coretemp', 'acpitz']);
     expect(await page.locator('[data-box="battery"]').count()).toBe(1);
     expect(await page.locator('[data-box]').first().getAttribute('data-box')).toBe('battery');
 
@@ -111,7 +124,12 @@ describe('the sensors page', () => {
     native.set('get_sensors', fail('hwmon gone'));
     await expect
       .poll(() => consoleLines)
-      .toEqual(expect.arrayContaining(['error: Error fetching battery data: power supply gone', 'error: Error fetching data: hwmon gone']));
+      .toEqual(
+        expect.arrayContaining([
+          'error: Error fetching battery data: power supply gone',
+          'error: Error fetching data: hwmon gone',
+        ]),
+      );
     expect(await boxTitles(page)).toEqual(['Battery 1']);
   });
 });
@@ -133,14 +151,28 @@ const disks = [
     size: 500_107_862_016,
     partitions: [
       partition('nvme0n1p1'),
-      partition('nvme0n1p2', { used_space: null, total_space: null, file_system: null, mount_point: null, size: 1_500_000 }),
+      partition('nvme0n1p2', {
+        used_space: null,
+        total_space: null,
+        file_system: null,
+        mount_point: null,
+        size: 1_500_000,
+      }),
     ],
     read_speed: '0.0',
     write_speed: '0.0',
     total_read: 0,
     total_write: 0,
   },
-  { name: 'sda', size: 2_000_000_000_000, partitions: [], read_speed: '0.0', write_speed: '0.0', total_read: 0, total_write: 0 },
+  {
+    name: 'sda',
+    size: 2_000_000_000_000,
+    partitions: [],
+    read_speed: '0.0',
+    write_speed: '0.0',
+    total_read: 0,
+    total_write: 0,
+  },
 ];
 
 const pageText = (page: Page) => page.locator('[data-page-content="disks"]').innerText();
@@ -153,19 +185,27 @@ describe('the disks page', () => {
     await expect.poll(() => box.count()).toBe(1);
     expect(await box.locator('p').textContent()).toBe('Size: 500.11 GB');
     const items = (name: string) =>
-      page.locator(`[data-partition="${name}"] [data-item]`).evaluateAll((els) => els.map((e) => e.textContent));
+      page
+        .locator(`[data-partition="${name}"] [data-item]`)
+        .evaluateAll((els) => els.map((e) => e.textContent));
     expect(await items('nvme0n1p1')).toEqual(['nvme0n1p1', '/', 'ext4', '40 GB / 100 GB']);
     expect(await items('nvme0n1p2')).toEqual(['nvme0n1p2', '1.5 MB']);
     expect(await page.locator('[data-partition="nvme0n1p2"] [data-fill]').count()).toBe(0);
     await page.waitForTimeout(1100); // the first growth takes one second
     const ratio = await page
       .locator('[data-partition="nvme0n1p1"]')
-      .evaluate((bar) => bar.querySelector('[data-fill]')!.getBoundingClientRect().width / bar.getBoundingClientRect().width);
+      .evaluate(
+        (bar) =>
+          bar.querySelector('[data-fill]')!.getBoundingClientRect().width /
+          bar.getBoundingClientRect().width,
+      );
     expect(ratio).toBeCloseTo(0.4, 2);
   });
 
   it('shows "Loading..." after a failed poll until the next answer', async () => {
-    const { page, native, consoleLines } = await env.open({ handlers: { get_configs: configs, get_disks: () => disks } });
+    const { page, native, consoleLines } = await env.open({
+      handlers: { get_configs: configs, get_disks: () => disks },
+    });
     await page.locator('nav [data-page="Disks"]').click();
     await expect.poll(() => page.locator('[data-disk]').count()).toBe(2);
     native.set('get_disks', fail('Failed to open /proc/partitions.'));
@@ -179,10 +219,15 @@ describe('the disks page', () => {
     [500, 2],
     [800, 1],
   ])('puts boxes %s pixels high %s to a row', async (height, perRow) => {
-    const { page } = await env.open({ handlers: { get_configs: configs, get_disks: () => disks } }, { width: 800, height });
+    const { page } = await env.open(
+      { handlers: { get_configs: configs, get_disks: () => disks } },
+      { width: 800, height },
+    );
     await page.locator('nav [data-page="Disks"]').click();
     await expect.poll(() => page.locator('[data-disk]').count()).toBe(2);
-    const tops = await page.locator('[data-disk]').evaluateAll((els) => els.map((e) => e.getBoundingClientRect().top));
+    const tops = await page
+      .locator('[data-disk]')
+      .evaluateAll((els) => els.map((e) => e.getBoundingClientRect().top));
     expect(new Set(tops).size).toBe(3 - perRow);
   });
 });

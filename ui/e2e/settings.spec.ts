@@ -38,7 +38,15 @@ const process = {
 
 describe('the settings page', () => {
   it('switches every text to German at once and stores "de"; the disk views stay English', async () => {
-    const disk = { name: 'sda', size: 5e11, partitions: [], read_speed: '1.0', write_speed: '0.0', total_read: 1, total_write: 0 };
+    const disk = {
+      name: 'sda',
+      size: 5e11,
+      partitions: [],
+      read_speed: '1.0',
+      write_speed: '0.0',
+      total_read: 1,
+      total_write: 0,
+    };
     const { page, native } = await env.open({
       handlers: {
         get_configs: () => configWith({ performance_update_time: 250 }),
@@ -47,7 +55,8 @@ describe('the settings page', () => {
       },
     });
     await openSettings(page);
-    const lines = async () => (await page.locator('main').innerText()).split('\n').map((l) => l.trim());
+    const lines = async () =>
+      (await page.locator('main').innerText()).split('\n').map((l) => l.trim());
     // Texts of the English table that no German text shares.
     const german = new Set(Object.values(tables.de));
     const englishOnly = new Set(Object.values(tables.en).filter((text) => !german.has(text)));
@@ -55,8 +64,12 @@ describe('the settings page', () => {
 
     await page.selectOption('#language-select', 'de');
     expect((await lines()).filter((l) => englishOnly.has(l))).toEqual([]);
-    expect(await page.locator('[data-card="processes"] h2').textContent()).toBe(tables.de['processes_config.title']);
-    expect(await page.locator('nav li button').first().textContent()).toContain(tables.de['navbar.processes']);
+    expect(await page.locator('[data-card="processes"] h2').textContent()).toBe(
+      tables.de['processes_config.title'],
+    );
+    expect(await page.locator('nav li button').first().textContent()).toContain(
+      tables.de['navbar.processes'],
+    );
     await native.waitForCalls('set_language_config', 1);
     expect(lastConfigs(native.callsOf('set_language_config'))?.language).toBe('de');
 
@@ -84,10 +97,14 @@ describe('the settings page', () => {
     await expect.poll(() => field(page, 'navbar_background_color').inputValue()).toBe('#222222');
     expect(native.callsOf('set_default_config').map((c) => c.args)).toEqual([{}]);
     await expect.poll(() => native.callsOf('get_configs').length - readsBefore).toBe(6);
-    expect(await page.locator('nav').evaluate((n) => getComputedStyle(n).backgroundColor)).toBe('rgb(255, 0, 0)');
+    expect(await page.locator('nav').evaluate((n) => getComputedStyle(n).backgroundColor)).toBe(
+      'rgb(255, 0, 0)',
+    );
     // The display language stays as it was, although the stored one is now English.
     expect(await page.locator('#language-select').inputValue()).toBe('de');
-    expect(await page.locator('[data-card="navbar"] h2').textContent()).toBe(tables.de['navbar_config.title']);
+    expect(await page.locator('[data-card="navbar"] h2').textContent()).toBe(
+      tables.de['navbar_config.title'],
+    );
   });
 
   it('sends an update time of 1000 or more at once and nothing for less', async () => {
@@ -143,17 +160,30 @@ describe('the settings page', () => {
     await memory.click();
     await native.waitForCalls('set_processes_configs', 2);
     expect(lastConfigs(native.callsOf('set_processes_configs'))?.processes_table_values).toEqual([
-      'user', 'pid', 'ppid', 'name', 'state', 'cpu_usage', 'memory',
+      'user',
+      'pid',
+      'ppid',
+      'name',
+      'state',
+      'cpu_usage',
+      'memory',
     ]);
     expect(await page.locator('[data-column] input:checked').count()).toBe(7);
 
     // The process table keeps its own column order: memory after state, before the processor.
     await page.locator('nav [data-page="Proc"]').click();
-    const headers = () => page.locator('thead th').evaluateAll((ths) => ths.map((th) => th.textContent ?? ''));
+    const headers = () =>
+      page.locator('thead th').evaluateAll((ths) => ths.map((th) => th.textContent ?? ''));
     await expect.poll(async () => (await headers()).length).toBe(7);
     // The processor column's heading carries its total ahead of the label ("0%CPU Usage").
     expect((await headers()).map((h) => h.replace(/^\d+%/, ''))).toEqual([
-      'User', 'PID', 'PPID', 'Name', 'State', 'Memory', 'CPU Usage',
+      'User',
+      'PID',
+      'PPID',
+      'Name',
+      'State',
+      'Memory',
+      'CPU Usage',
     ]);
   });
 });

@@ -24,8 +24,12 @@ const colors = (page: Page, key: string) =>
 
 describe('start-up language', () => {
   it('starts in German when the settings say "de"', async () => {
-    const { page, native } = await env.open({ handlers: { get_configs: () => configWith({ language: 'de' }) } });
-    await expect.poll(() => navLabels(page)).toEqual(['Prozesse', 'Leistung', 'Sensoren', 'Festplatten']);
+    const { page, native } = await env.open({
+      handlers: { get_configs: () => configWith({ language: 'de' }) },
+    });
+    await expect
+      .poll(() => navLabels(page))
+      .toEqual(['Prozesse', 'Leistung', 'Sensoren', 'Festplatten']);
     expect(native.callsOf('get_configs')[0].args).toEqual({});
   });
 
@@ -33,7 +37,9 @@ describe('start-up language', () => {
     const { page, consoleLines, foreignRequests } = await env.open({
       handlers: { get_configs: fail('No such file or directory (os error 2)') },
     });
-    await expect.poll(() => navLabels(page)).toEqual(['Processes', 'Performance', 'Sensors', 'Disks']);
+    await expect
+      .poll(() => navLabels(page))
+      .toEqual(['Processes', 'Performance', 'Sensors', 'Disks']);
     expect(consoleLines).toContain(
       'error: Error fetching language configuration: No such file or directory (os error 2)',
     );
@@ -41,12 +47,15 @@ describe('start-up language', () => {
   });
 
   it('keeps the left-to-right layout and the document language in Arabic', async () => {
-    const { page } = await env.open({ handlers: { get_configs: () => configWith({ language: 'ar' }) } });
-    await expect.poll(() => navLabels(page)).toEqual(['العمليات', 'الأداء', 'المستشعرات', 'الأقراص']);
-    expect(await page.evaluate(() => [document.documentElement.dir, document.documentElement.lang])).toEqual([
-      '',
-      'en',
-    ]);
+    const { page } = await env.open({
+      handlers: { get_configs: () => configWith({ language: 'ar' }) },
+    });
+    await expect
+      .poll(() => navLabels(page))
+      .toEqual(['العمليات', 'الأداء', 'المستشعرات', 'الأقراص']);
+    expect(
+      await page.evaluate(() => [document.documentElement.dir, document.documentElement.lang]),
+    ).toEqual(['', 'en']);
     await page.screenshot({ path: 'test-results/shell-ar.png' });
   });
 
@@ -56,7 +65,9 @@ describe('start-up language', () => {
     ['without a table', configWith({ language: 'it' })],
   ])('starts in English when the language is %s', async (_name, answer) => {
     const { page } = await env.open({ handlers: { get_configs: () => answer } });
-    await expect.poll(() => navLabels(page)).toEqual(['Processes', 'Performance', 'Sensors', 'Disks']);
+    await expect
+      .poll(() => navLabels(page))
+      .toEqual(['Processes', 'Performance', 'Sensors', 'Disks']);
   });
 });
 
@@ -69,7 +80,9 @@ describe('navigation', () => {
   it('shows the processes page at start with its button in the current-page colours', async () => {
     const { page } = await env.open({ handlers: { get_configs: () => configWith() } });
     await expect.poll(() => shownPage(page)).toBe('Proc');
-    await expect.poll(() => colors(page, 'Proc')).toEqual({ background: BUTTONS_BG, color: BUTTONS_FG });
+    await expect
+      .poll(() => colors(page, 'Proc'))
+      .toEqual({ background: BUTTONS_BG, color: BUTTONS_FG });
     for (const key of ['Performance', 'Sensors', 'Disks', 'Config']) {
       expect(await colors(page, key)).toEqual({ background: TRANSPARENT, color: BUTTONS_BG });
     }
@@ -142,8 +155,12 @@ describe('settings holders', () => {
         },
       },
     });
-    await expect.poll(() => consoleLines).toContain('error: Error fetching config: Permission denied (os error 13)');
-    expect(await page.locator('nav').evaluate((e) => getComputedStyle(e).backgroundColor)).toBe('rgb(34, 34, 34)');
+    await expect
+      .poll(() => consoleLines)
+      .toContain('error: Error fetching config: Permission denied (os error 13)');
+    expect(await page.locator('nav').evaluate((e) => getComputedStyle(e).backgroundColor)).toBe(
+      'rgb(34, 34, 34)',
+    );
   });
 
   it('take the record of a successful read', async () => {

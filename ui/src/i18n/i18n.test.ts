@@ -11,13 +11,18 @@ describe('language tables', () => {
     expect(englishKeys).not.toContain('minutes');
   });
 
-  it.each(LANGUAGE_CODES.filter((c) => c !== 'en'))('%s has the key set of its language', (code) => {
-    const keys = Object.keys(tables[code]).sort();
-    const expected = ['de', 'pl'].includes(code) ? englishKeys.filter((k) => !DISK_KEYS.includes(k)) : englishKeys;
-    expect(keys).toEqual(expected);
-    expect(keys).toHaveLength(['de', 'pl'].includes(code) ? 143 : 148);
-    for (const key of keys) expect(tables[code][key], key).not.toBe('');
-  });
+  it.each(LANGUAGE_CODES.filter((c) => c !== 'en'))(
+    '%s has the key set of its language',
+    (code) => {
+      const keys = Object.keys(tables[code]).sort();
+      const expected = ['de', 'pl'].includes(code)
+        ? englishKeys.filter((k) => !DISK_KEYS.includes(k))
+        : englishKeys;
+      expect(keys).toEqual(expected);
+      expect(keys).toHaveLength(['de', 'pl'].includes(code) ? 143 : 148);
+      for (const key of keys) expect(tables[code][key], key).not.toBe('');
+    },
+  );
 });
 
 // Rows fixed for every language: navbar.processes, navbar.search.placeholder, proc.kill_process,
@@ -25,22 +30,50 @@ describe('language tables', () => {
 describe('fixed texts', () => {
   it.each([
     ['en', 'Processes', 'Search...', 'Kill Process', 'No Gpu Detected', '/s', 'Disk'],
-    ['fr', 'Processus', 'Rechercher...', 'Terminer le Processus', 'Pas de GPU détecté', '/s', 'Disque'],
+    [
+      'fr',
+      'Processus',
+      'Rechercher...',
+      'Terminer le Processus',
+      'Pas de GPU détecté',
+      '/s',
+      'Disque',
+    ],
     ['de', 'Prozesse', 'Suche...', 'Prozess beenden', 'Keine GPU erkannt', '/s', null],
     ['uk', 'Процеси', 'Пошук...', 'Завершити процес', 'GPU не виявлено', '/c', 'Диск'],
     ['es', 'Procesos', 'Buscar...', 'Terminar Proceso', 'No se Detectó GPU', '/s', 'Disco'],
     ['pl', 'Procesy', 'Szukaj...', 'Zabij Proces', 'Brak Wykrytego GPU', '/s', null],
-    ['ar', 'العمليات', 'بحث...', 'إيقاف العملية', 'لم يتم اكتشاف وحدة معالجة الرسوميات', '/ث', 'القرص'],
+    [
+      'ar',
+      'العمليات',
+      'بحث...',
+      'إيقاف العملية',
+      'لم يتم اكتشاف وحدة معالجة الرسوميات',
+      '/ث',
+      'القرص',
+    ],
     ['ru', 'Процессы', 'Поиск...', 'Завершить процесс', 'GPU не обнаружен', '/с', 'Диск'],
   ])('%s', (code, ...texts) => {
-    const keys = ['navbar.processes', 'navbar.search.placeholder', 'proc.kill_process', 'sidebar.no_gpu_detected', 'network.bytes_per_sec', 'disk.title'];
+    const keys = [
+      'navbar.processes',
+      'navbar.search.placeholder',
+      'proc.kill_process',
+      'sidebar.no_gpu_detected',
+      'network.bytes_per_sec',
+      'disk.title',
+    ];
     const table = tables[code as keyof typeof tables];
     expect(keys.map((k) => table[k] ?? null)).toEqual(texts);
   });
 
   it('German and Polish name the pages as the page expects', () => {
     const nav = ['navbar.processes', 'navbar.performance', 'navbar.sensors', 'navbar.disks'];
-    expect(nav.map((k) => tables.de[k])).toEqual(['Prozesse', 'Leistung', 'Sensoren', 'Festplatten']);
+    expect(nav.map((k) => tables.de[k])).toEqual([
+      'Prozesse',
+      'Leistung',
+      'Sensoren',
+      'Festplatten',
+    ]);
     expect(nav.map((k) => tables.pl[k])).toEqual(['Procesy', 'Wydajność', 'Czujniki', 'Dyski']);
   });
 });
@@ -60,7 +93,9 @@ describe('translations', () => {
   it.each(Object.keys(BORROWED))('%s leaves no English text but the words it borrows', (code) => {
     const table = tables[code as keyof typeof tables];
     const english = Object.entries(table)
-      .filter(([key, text]) => text.toLowerCase() === (en as Record<string, string>)[key].toLowerCase())
+      .filter(
+        ([key, text]) => text.toLowerCase() === (en as Record<string, string>)[key].toLowerCase(),
+      )
       .map(([, text]) => text);
     expect([...new Set(english)].filter((t) => !BORROWED[code].includes(t))).toEqual([]);
   });

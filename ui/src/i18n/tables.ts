@@ -11,4 +11,13 @@ import { ru } from './ru';
 export const LANGUAGE_CODES = ['en', 'fr', 'de', 'uk', 'es', 'pl', 'ar', 'ru'] as const;
 export type LanguageCode = (typeof LANGUAGE_CODES)[number];
 
-export const tables: Record<LanguageCode, Record<string, string>> = { en, fr, de, uk, es, pl, ar, ru };
+export const tables: Record<LanguageCode, Record<string, string>> = {
+  en,
+  fr,
+  de,
+  uk,
+  es,
+  pl,
+  ar,
+  ru,
+};

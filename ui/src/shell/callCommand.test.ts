@@ -51,14 +51,22 @@ describe('callCommand', () => {
   });
 
   it('redraws identifiers that would collide and stays pending without an answer', async () => {
-    const draws = [[7, 7], [5, 9], [5, 9], [3, 4]];
+    const draws = [
+      [7, 7],
+      [5, 9],
+      [5, 9],
+      [3, 4],
+    ];
     vi.spyOn(crypto, 'getRandomValues').mockImplementation((a) => {
       (a as Uint32Array).set(draws.shift() ?? [1, 2]);
       return a;
     });
     const a = callCommand('get_sensors'); // [7, 7] is refused, takes [5, 9]
     const b = callCommand('get_batteries'); // [5, 9] is taken by the pending call, takes [3, 4]
-    expect(posted.map((m) => [m.callback, m.error])).toEqual([[5, 9], [3, 4]]);
+    expect(posted.map((m) => [m.callback, m.error])).toEqual([
+      [5, 9],
+      [3, 4],
+    ]);
     reply(4, 'e');
     reply(5, 'ok');
     await expect(a).resolves.toBe('ok');

@@ -42,9 +42,12 @@ describe('usePolling', () => {
   });
 
   it('restarts on a new period: stops the timer, calls at once, ticks with the new period', () => {
-    const { rerender } = renderHook(({ period }) => usePolling('get_mem_info', period, () => undefined), {
-      initialProps: { period: 1000 },
-    });
+    const { rerender } = renderHook(
+      ({ period }) => usePolling('get_mem_info', period, () => undefined),
+      {
+        initialProps: { period: 1000 },
+      },
+    );
     act(() => void vi.advanceTimersByTime(500));
     rerender({ period: 3000 });
     expect(posted).toHaveLength(2);
@@ -60,7 +63,9 @@ describe('usePolling', () => {
   it('stops on removal and drops answers that come afterwards', async () => {
     const seen: unknown[] = [];
     const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    const { unmount } = renderHook(() => usePolling('get_processes', 1000, (d) => void seen.push(d)));
+    const { unmount } = renderHook(() =>
+      usePolling('get_processes', 1000, (d) => void seen.push(d)),
+    );
     act(() => void vi.advanceTimersByTime(1000));
     unmount();
     act(() => void vi.advanceTimersByTime(10000));
@@ -74,7 +79,9 @@ describe('usePolling', () => {
   it('logs a failure with the page text and keeps polling', async () => {
     const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     const onError = vi.fn();
-    renderHook(() => usePolling('get_batteries', 1000, () => undefined, { errorText: 'Battery error:', onError }));
+    renderHook(() =>
+      usePolling('get_batteries', 1000, () => undefined, { errorText: 'Battery error:', onError }),
+    );
     await answer(posted[0], 'no battery', false);
     expect(errors).toHaveBeenCalledWith('Battery error:', 'no battery');
     expect(onError).toHaveBeenCalledWith('no battery');

@@ -23,7 +23,12 @@ describe('useSectionSettings', () => {
     const { result } = renderHook(() => useSectionSettings('sensors'));
     expect(result.current.config).toEqual(sensorsDefaults);
     expect(posted.map((m) => m.cmd)).toEqual(['get_configs']);
-    const record = { ...sensorsDefaults, sensors_update_time: 500, language: 'fr', disks_update_time: 1 };
+    const record = {
+      ...sensorsDefaults,
+      sensors_update_time: 500,
+      language: 'fr',
+      disks_update_time: 1,
+    };
     await answer(posted[0], record);
     expect(result.current.config).toEqual(record);
   });
@@ -45,7 +50,10 @@ describe('useSectionSettings', () => {
     await answer(posted[0], { ...processesDefaults, language: 'en' });
     act(() => result.current.updateConfig('processes_update_time', 4000));
     act(() => result.current.updateTableValues(['pid', 'name']));
-    expect(result.current.config).toMatchObject({ processes_update_time: 4000, processes_table_values: ['pid', 'name'] });
+    expect(result.current.config).toMatchObject({
+      processes_update_time: 4000,
+      processes_table_values: ['pid', 'name'],
+    });
     const writes = posted.slice(1);
     expect(writes.map((m) => m.cmd)).toEqual(['set_processes_configs', 'set_processes_configs']);
     // The second write carries the first change too: each sends the holder's whole object.
@@ -56,7 +64,10 @@ describe('useSectionSettings', () => {
       processes_table_values: ['pid', 'name'],
     });
     await answer(writes[1], 'Read-only file system (os error 30)', false);
-    expect(errors).toHaveBeenCalledWith('Error while sending data to backend:', 'Read-only file system (os error 30)');
+    expect(errors).toHaveBeenCalledWith(
+      'Error while sending data to backend:',
+      'Read-only file system (os error 30)',
+    );
     expect(result.current.config.processes_update_time).toBe(4000);
   });
 

@@ -66,7 +66,9 @@ export function DisksPage() {
                 const percent = usedPercent(partition);
                 return (
                   <PartitionBar key={j} data-partition={partition.name}>
-                    {percent !== null && <UsageFill data-fill="" style={{ width: `${percent}%` }} />}
+                    {percent !== null && (
+                      <UsageFill data-fill="" style={{ width: `${percent}%` }} />
+                    )}
                     <ItemRow>
                       {partitionItems(partition).map(({ kind, text }) => (
                         <Item key={kind} $kind={kind} data-item={kind}>

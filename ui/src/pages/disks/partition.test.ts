@@ -13,7 +13,12 @@ const mounted: Partition = {
 
 describe('partition bar items', () => {
   it.each<[string, Partial<Partition>, string[], number | null]>([
-    ['mounted and used', {}, ['name sda1', 'mount_point /', 'file_system ext4', 'usage 40 GB / 100 GB'], 40],
+    [
+      'mounted and used',
+      {},
+      ['name sda1', 'mount_point /', 'file_system ext4', 'usage 40 GB / 100 GB'],
+      40,
+    ],
     [
       'not mounted: the size instead of the usage',
       { used_space: null, total_space: null, mount_point: null, file_system: null },
@@ -38,7 +43,12 @@ describe('partition bar items', () => {
       ['name sda1', 'usage 40 GB / 100 GB'],
       40,
     ],
-    ['usage over the total is held to a full bar', { used_space: 120 * GB }, ['name sda1', 'mount_point /', 'file_system ext4', 'usage 120 GB / 100 GB'], 100],
+    [
+      'usage over the total is held to a full bar',
+      { used_space: 120 * GB },
+      ['name sda1', 'mount_point /', 'file_system ext4', 'usage 120 GB / 100 GB'],
+      100,
+    ],
   ])('%s', (_name, change, items, percent) => {
     const p = { ...mounted, ...change };
     expect(partitionItems(p).map((i) => `${i.kind} ${i.text}`)).toEqual(items);

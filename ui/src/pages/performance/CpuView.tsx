@@ -22,7 +22,13 @@ export function CpuView() {
   const history = usePerformance((s) => s.cpuHistory);
   const processes = usePerformance((s) => s.processes);
   return (
-    <DetailView tick={tick} title={t('performance.cpu')} subtitle={shown(cpu.name)} first={history} maxValue={100}>
+    <DetailView
+      tick={tick}
+      title={t('performance.cpu')}
+      subtitle={shown(cpu.name)}
+      first={history}
+      maxValue={100}
+    >
       <Figures>
         <LeftColumn>
           <Stacks>

@@ -27,7 +27,15 @@ const WhileShown = memo(
 );
 
 /** The frame every detail view shares: title row, large graph, then the figures. */
-export function DetailView({ tick, title, subtitle, first, second, maxValue, children }: DetailViewProps) {
+export function DetailView({
+  tick,
+  title,
+  subtitle,
+  first,
+  second,
+  maxValue,
+  children,
+}: DetailViewProps) {
   const shown = useContext(GraphShownContext);
   return (
     <View>

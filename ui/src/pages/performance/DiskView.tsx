@@ -2,7 +2,17 @@ import { useTranslation } from 'react-i18next';
 import { DetailView } from './DetailView';
 import { bytesText, diskSpeedText } from './format';
 import { usePerformance, useViewClock } from './store';
-import { Figures, Heading, Label, LeftColumn, RightColumn, Row, SmallLabel, SmallValue, Value } from './styles';
+import {
+  Figures,
+  Heading,
+  Label,
+  LeftColumn,
+  RightColumn,
+  Row,
+  SmallLabel,
+  SmallValue,
+  Value,
+} from './styles';
 
 /** One disk: read (primary) and write (secondary) speeds, its totals since boot. */
 export function DiskView({ name }: { name: string }) {
@@ -12,7 +22,13 @@ export function DiskView({ name }: { name: string }) {
   if (!disk) return null;
   const perSecond = t('network.bytes_per_sec');
   return (
-    <DetailView tick={tick} title={t('disk.title')} subtitle={name} first={disk.readHistory} second={disk.writeHistory}>
+    <DetailView
+      tick={tick}
+      title={t('disk.title')}
+      subtitle={name}
+      first={disk.readHistory}
+      second={disk.writeHistory}
+    >
       <Figures>
         <LeftColumn>
           <Heading>{t('disk.usage')}</Heading>
@@ -29,11 +45,15 @@ export function DiskView({ name }: { name: string }) {
           <Heading>{t('disk.speed')}</Heading>
           <Row>
             <Label>{t('disk.read')}</Label>
-            <SmallValue data-figure="read_speed">{diskSpeedText(disk.readHistory, perSecond)}</SmallValue>
+            <SmallValue data-figure="read_speed">
+              {diskSpeedText(disk.readHistory, perSecond)}
+            </SmallValue>
           </Row>
           <Row>
             <Label>{t('disk.write')}</Label>
-            <SmallValue data-figure="write_speed">{diskSpeedText(disk.writeHistory, perSecond)}</SmallValue>
+            <SmallValue data-figure="write_speed">
+              {diskSpeedText(disk.writeHistory, perSecond)}
+            </SmallValue>
           </Row>
         </RightColumn>
       </Figures>

@@ -24,13 +24,16 @@ interface FeedsProps {
 }
 
 export function Feeds({ store, period, processesPeriod }: FeedsProps) {
-  const feed = (step: (s: PerformanceState, answer: unknown) => PerformanceState) => (answer: unknown) =>
-    applyAnswer(store, step, answer);
+  const feed =
+    (step: (s: PerformanceState, answer: unknown) => PerformanceState) => (answer: unknown) =>
+      applyAnswer(store, step, answer);
 
   usePolling('get_interfaces', period, feed(withInterfaces));
   usePolling('get_cpu_informations', period, feed(withCpu));
   usePolling('get_total_usages', processesPeriod, feed(withTotalUsage));
-  usePolling('get_mem_info', period, feed(withMemory), { errorText: 'Error fetching memory data:' });
+  usePolling('get_mem_info', period, feed(withMemory), {
+    errorText: 'Error fetching memory data:',
+  });
   // A failed GPU call makes the placeholder the record, like an empty answer.
   usePolling('get_gpu_informations', period, feed(withGpu), {
     errorText: 'Error fetching GPU data:',
@@ -52,7 +55,8 @@ export function PageStoreCopies() {
   const wifi = usePerformance((s) => s.wifi);
   const ethernetName = usePerformance((s) => viewInterface(s, 'ethernet'));
   const ethernet = usePerformance((s) => s.ethernet);
-  const { setCpu, setMemory, setMaxMemory, setGpu, setWifiSpeed, setEthernetSpeed } = usePageStore.getState();
+  const { setCpu, setMemory, setMaxMemory, setGpu, setWifiSpeed, setEthernetSpeed } =
+    usePageStore.getState();
 
   useEffect(() => {
     if (cpu.length > 0) setCpu(cpu);

@@ -38,7 +38,13 @@ export function GpuView() {
   const gpu = usePerformance((s) => s.gpu);
   const history = usePerformance((s) => s.gpuHistory);
   return (
-    <DetailView tick={tick} title={t('performance.gpu')} subtitle={shown(gpu?.name)} first={history} maxValue={100}>
+    <DetailView
+      tick={tick}
+      title={t('performance.gpu')}
+      subtitle={shown(gpu?.name)}
+      first={history}
+      maxValue={100}
+    >
       {gpu && (
         <Figures>
           <LeftColumn>

@@ -18,7 +18,12 @@ interface FakeChart {
 }
 const charts: FakeChart[] = [];
 vi.mock('./chart', () => ({
-  buildChart: (_canvas: unknown, colour: string, secondColour: string, maxValue: number | undefined) => {
+  buildChart: (
+    _canvas: unknown,
+    colour: string,
+    secondColour: string,
+    maxValue: number | undefined,
+  ) => {
     const chart: FakeChart = {
       built: { colour, secondColour, maxValue },
       data: { labels: [], datasets: [{ data: [] }, { data: [] }] },
@@ -36,7 +41,11 @@ vi.mock('./chart', () => ({
   },
 }));
 
-const settings = (changes = {}) => ({ ...performanceDefaults, performance_update_time: 1500, ...changes });
+const settings = (changes = {}) => ({
+  ...performanceDefaults,
+  performance_update_time: 1500,
+  ...changes,
+});
 
 // Counts the draws of the element around the graph: a tick must not redraw it.
 let ownerDraws = 0;
@@ -45,7 +54,13 @@ function Owner({ children }: { children: ReactNode }) {
   return children;
 }
 
-function graph(clock: GraphClock, first: number[], maxValue?: number, config = settings(), shown = true) {
+function graph(
+  clock: GraphClock,
+  first: number[],
+  maxValue?: number,
+  config = settings(),
+  shown = true,
+) {
   return (
     <PerformanceSettingsContext.Provider value={config}>
       <GraphShownContext.Provider value={shown}>
@@ -98,7 +113,14 @@ describe('HistoryGraph', () => {
     expect(charts[2].built.colour).toBe('#123456');
 
     // A new period adds a label at once, for the same tick.
-    view.rerender(graph(clock, samples, 16, settings({ performance_graph_color: '#123456', performance_update_time: 2000 })));
+    view.rerender(
+      graph(
+        clock,
+        samples,
+        16,
+        settings({ performance_graph_color: '#123456', performance_update_time: 2000 }),
+      ),
+    );
     expect(charts).toHaveLength(3);
     expect(charts[2].data.labels).toEqual(['42s']);
   });

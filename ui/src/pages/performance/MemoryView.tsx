@@ -6,9 +6,25 @@ import { bytesText } from './format';
 import { memoryTop } from './memory';
 import type { Memory } from './records';
 import { usePerformance, useViewClock } from './store';
-import { Figures, Heading, Label, LeftColumn, RightColumn, Row, SmallValue, Value, View } from './styles';
+import {
+  Figures,
+  Heading,
+  Label,
+  LeftColumn,
+  RightColumn,
+  Row,
+  SmallValue,
+  Value,
+  View,
+} from './styles';
 
-const RAM_FIELDS = ['total', 'free', 'available', 'cached', 'active'] as const satisfies readonly (keyof Memory)[];
+const RAM_FIELDS = [
+  'total',
+  'free',
+  'available',
+  'cached',
+  'active',
+] as const satisfies readonly (keyof Memory)[];
 
 /** Drawn once the first memory record has arrived; an empty view until then. */
 export function MemoryView() {
@@ -20,7 +36,13 @@ export function MemoryView() {
   const total = toDecimalUnits(memory.total);
   const top = memoryTop(total);
   return (
-    <DetailView tick={tick} title={t('performance.memory')} subtitle={`${top} ${total.unit}`} first={history} maxValue={top}>
+    <DetailView
+      tick={tick}
+      title={t('performance.memory')}
+      subtitle={`${top} ${total.unit}`}
+      first={history}
+      maxValue={top}
+    >
       <Figures>
         <LeftColumn>
           <Heading>

@@ -4,7 +4,17 @@ import { bytesText, networkSpeedText } from './format';
 import type { NetworkKind } from './network';
 import { viewInterface } from './state';
 import { usePerformance, useViewClock } from './store';
-import { Figures, Heading, Label, LeftColumn, RightColumn, Row, SmallLabel, SmallValue, Value } from './styles';
+import {
+  Figures,
+  Heading,
+  Label,
+  LeftColumn,
+  RightColumn,
+  Row,
+  SmallLabel,
+  SmallValue,
+  Value,
+} from './styles';
 
 /** The Wi-Fi or the Ethernet view: download (primary) and upload (secondary) of its interface. */
 export function NetworkView({ kind }: { kind: NetworkKind }) {
@@ -14,7 +24,13 @@ export function NetworkView({ kind }: { kind: NetworkKind }) {
   const net = usePerformance((s) => s[kind]);
   const perSecond = t('network.bytes_per_sec');
   return (
-    <DetailView tick={tick} title={t('network.title')} subtitle={name} first={net.download} second={net.upload}>
+    <DetailView
+      tick={tick}
+      title={t('network.title')}
+      subtitle={name}
+      first={net.download}
+      second={net.upload}
+    >
       <Figures>
         <LeftColumn>
           <Heading>{t('network.usage')}</Heading>
@@ -26,14 +42,18 @@ export function NetworkView({ kind }: { kind: NetworkKind }) {
           </Row>
           <Row>
             <SmallLabel>{t('network.upload')}</SmallLabel>
-            <Value data-figure="total_upload">{net.total_upload === null ? '' : bytesText(net.total_upload)}</Value>
+            <Value data-figure="total_upload">
+              {net.total_upload === null ? '' : bytesText(net.total_upload)}
+            </Value>
           </Row>
         </LeftColumn>
         <RightColumn>
           <Heading>{t('network.speed')}</Heading>
           <Row>
             <Label>{t('network.download')}</Label>
-            <SmallValue data-figure="download">{networkSpeedText(net.download, perSecond)}</SmallValue>
+            <SmallValue data-figure="download">
+              {networkSpeedText(net.download, perSecond)}
+            </SmallValue>
           </Row>
           <Row>
             <Label>{t('network.upload')}</Label>

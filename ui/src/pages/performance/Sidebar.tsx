@@ -79,7 +79,16 @@ interface EntryProps {
 
 // One entry with its small graph, drawn again only when its own history, label or selection
 // changes: the sidebar hears of every history, the entries only of theirs.
-const SidebarEntry = memo(function SidebarEntry({ id, label, selected, onSelect, clock, first, second, maxValue }: EntryProps) {
+const SidebarEntry = memo(function SidebarEntry({
+  id,
+  label,
+  selected,
+  onSelect,
+  clock,
+  first,
+  second,
+  maxValue,
+}: EntryProps) {
   return (
     <Entry data-entry={id} $selected={selected} onClick={() => onSelect(id)}>
       {label}
@@ -114,7 +123,13 @@ export function Sidebar({ selected, onSelect }: SidebarProps) {
   const gpuFromNative = usePerformance((s) => s.gpuFromNative);
   const disks = usePerformance((s) => s.disks);
 
-  const entry = (key: string, label: string, first: readonly number[], second?: readonly number[], maxValue?: number) => (
+  const entry = (
+    key: string,
+    label: string,
+    first: readonly number[],
+    second?: readonly number[],
+    maxValue?: number,
+  ) => (
     <SidebarEntry
       key={key}
       id={key}

@@ -12,7 +12,15 @@ import {
 } from 'chart.js';
 import { areaColour } from './format';
 
-Chart.register(LineController, LineElement, PointElement, CategoryScale, LinearScale, Filler, Tooltip);
+Chart.register(
+  LineController,
+  LineElement,
+  PointElement,
+  CategoryScale,
+  LinearScale,
+  Filler,
+  Tooltip,
+);
 
 export type LineChart = Chart<'line', number[], string>;
 
@@ -48,7 +56,12 @@ export function buildChart(
         // Labels stay level; where they would crowd (the sidebar's small graphs) some are
         // skipped instead of being tilted over one another.
         x: { type: 'category', ticks: { maxRotation: 0, autoSkipPadding: 12 } },
-        y: { type: 'linear', beginAtZero: true, min: 0, ...(maxValue !== undefined ? { max: maxValue } : {}) },
+        y: {
+          type: 'linear',
+          beginAtZero: true,
+          min: 0,
+          ...(maxValue !== undefined ? { max: maxValue } : {}),
+        },
       },
       plugins: {
         legend: { display: false },

@@ -8,7 +8,8 @@ export function clockLabel(tick: number, periodMs: number): string {
 
 /** The labels after one more tick: the last 19 labels followed by the new one. */
 export function nextLabels(labels: readonly string[], tick: number, periodMs: number): string[] {
-  const kept = labels.length >= LABEL_COUNT ? labels.slice(labels.length - (LABEL_COUNT - 1)) : labels.slice();
+  const kept =
+    labels.length >= LABEL_COUNT ? labels.slice(labels.length - (LABEL_COUNT - 1)) : labels.slice();
   kept.push(clockLabel(tick, periodMs));
   return kept;
 }

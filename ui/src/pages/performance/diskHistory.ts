@@ -29,14 +29,21 @@ export function isEmmcHardwareArea(name: string): boolean {
  * order, less the eMMC hardware areas. A disk seen for the first time starts from one 0 sample; a disk missing from the
  * answer is dropped, so if it comes back it starts again.
  */
-export function updateDiskHistories(previous: DiskHistories, disks: readonly DiskRecord[]): DiskHistories {
+export function updateDiskHistories(
+  previous: DiskHistories,
+  disks: readonly DiskRecord[],
+): DiskHistories {
   const next = new Map<string, DiskHistory>();
   for (const disk of disks) {
     if (typeof disk?.name !== 'string' || isEmmcHardwareArea(disk.name)) continue;
     const before = previous.get(disk.name) ?? { readHistory: [0], writeHistory: [0] };
     next.set(disk.name, {
       readHistory: appendBounded(before.readHistory, decimalOrZero(disk.read_speed), DISK_HISTORY),
-      writeHistory: appendBounded(before.writeHistory, decimalOrZero(disk.write_speed), DISK_HISTORY),
+      writeHistory: appendBounded(
+        before.writeHistory,
+        decimalOrZero(disk.write_speed),
+        DISK_HISTORY,
+      ),
       total_read: disk.total_read ?? null,
       total_write: disk.total_write ?? null,
     });

@@ -16,7 +16,12 @@ const disk = (name: string, read: string | null, write: string | null, total = 0
 describe('disk histories', () => {
   it("starts a first-seen disk from one 0 sample and takes the answer's totals", () => {
     const h = updateDiskHistories(NO_DISKS, [disk('sda', '12.5', '3.0', 512)]);
-    expect(h.get('sda')).toEqual({ readHistory: [0, 12.5], writeHistory: [0, 3], total_read: 512, total_write: 1024 });
+    expect(h.get('sda')).toEqual({
+      readHistory: [0, 12.5],
+      writeHistory: [0, 3],
+      total_read: 512,
+      total_write: 1024,
+    });
   });
 
   it('keeps the last 100 samples', () => {
@@ -39,8 +44,21 @@ describe('disk histories', () => {
   });
 
   it("leaves out an eMMC chip's boot and replay-protected areas, not the chip or its partitions", () => {
-    const names = ['mmcblk0', 'mmcblk0boot0', 'mmcblk0boot1', 'mmcblk0rpmb', 'mmcblk0p1', 'mmcblk1', 'mmcblk12boot0', 'loop0', 'sda'];
-    const h = updateDiskHistories(NO_DISKS, names.map((n) => disk(n, '1', '1')));
+    const names = [
+      'mmcblk0',
+      'mmcblk0boot0',
+      'mmcblk0boot1',
+      'mmcblk0rpmb',
+      'mmcblk0p1',
+      'mmcblk1',
+      'mmcblk12boot0',
+      'loop0',
+      'sda',
+    ];
+    const h = updateDiskHistories(
+      NO_DISKS,
+      names.map((n) => disk(n, '1', '1')),
+    );
     expect([...h.keys()]).toEqual(['mmcblk0', 'mmcblk0p1', 'mmcblk1', 'loop0', 'sda']);
   });
 
@@ -117,13 +135,33 @@ describe('network interface pick', () => {
     expect(pickInterface(list, 'ethernet')).toBe(ethernet);
   });
 
-
   const answer: NetworkRecord[] = [
-    { interface: 'enp3s0', download: '1234567', upload: '10', total_download: 900, total_upload: 800 },
+    {
+      interface: 'enp3s0',
+      download: '1234567',
+      upload: '10',
+      total_download: 900,
+      total_upload: 800,
+    },
   ];
   it("takes the interface's speeds and totals, zeros when it is absent", () => {
-    expect(sampleFor(answer, 'enp3s0')).toEqual({ download: 1234567, upload: 10, total_download: 900, total_upload: 800 });
-    expect(sampleFor(answer, 'wlp2s0')).toEqual({ download: 0, upload: 0, total_download: 0, total_upload: 0 });
-    expect(sampleFor(answer, '')).toEqual({ download: 0, upload: 0, total_download: 0, total_upload: 0 });
+    expect(sampleFor(answer, 'enp3s0')).toEqual({
+      download: 1234567,
+      upload: 10,
+      total_download: 900,
+      total_upload: 800,
+    });
+    expect(sampleFor(answer, 'wlp2s0')).toEqual({
+      download: 0,
+      upload: 0,
+      total_download: 0,
+      total_upload: 0,
+    });
+    expect(sampleFor(answer, '')).toEqual({
+      download: 0,
+      upload: 0,
+      total_download: 0,
+      total_upload: 0,
+    });
   });
 });

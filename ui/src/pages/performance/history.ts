@@ -32,6 +32,7 @@ export function leadingInteger(text: string | null | undefined): number {
 export function decimalOrZero(value: unknown): number {
   let n = Number.NaN;
   if (typeof value === 'number') n = value;
-  else if (typeof value === 'string' && /^\s*[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?\s*$/.test(value)) n = Number(value);
+  else if (typeof value === 'string' && /^\s*[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?\s*$/.test(value))
+    n = Number(value);
   return Number.isFinite(n) ? n : 0;
 }

@@ -5,7 +5,10 @@ export type NetworkKind = 'wifi' | 'ethernet';
 
 /** The interface a network view follows: the first Wi-Fi ('wl…') or Ethernet ('en…', 'eth…') name, or ''. */
 export function pickInterface(interfaces: readonly string[], kind: NetworkKind): string {
-  const wanted = kind === 'wifi' ? (n: string) => n.startsWith('wl') : (n: string) => n.startsWith('en') || n.startsWith('eth');
+  const wanted =
+    kind === 'wifi'
+      ? (n: string) => n.startsWith('wl')
+      : (n: string) => n.startsWith('en') || n.startsWith('eth');
   return interfaces.find((n) => typeof n === 'string' && wanted(n)) ?? '';
 }
 

@@ -3,7 +3,15 @@ import { toDecimalUnits } from '../../shell/units';
 import { areaColour, diskSpeedText, kilohertzAsGhz, networkSpeedText } from './format';
 import { memorySample, memoryTop } from './memory';
 import { GPU_PLACEHOLDER } from './records';
-import { initialState, withCpu, withGpu, withInterfaces, withMemory, withNetwork, withTotalUsage } from './state';
+import {
+  initialState,
+  withCpu,
+  withGpu,
+  withInterfaces,
+  withMemory,
+  withNetwork,
+  withTotalUsage,
+} from './state';
 
 describe('memory sample in the total unit', () => {
   it.each([
@@ -13,11 +21,14 @@ describe('memory sample in the total unit', () => {
     [512_000_000, 256_789_000, 512, 256.79],
     [999_000, 1_500, 999, 1.5],
     [500, 120, 500, 120],
-  ])('a total of %d tops the graph at %d and draws active %d as %d', (total, active, top, sample) => {
-    const unit = toDecimalUnits(total);
-    expect(memoryTop(unit)).toBe(top);
-    expect(memorySample(active, unit)).toBe(sample);
-  });
+  ])(
+    'a total of %d tops the graph at %d and draws active %d as %d',
+    (total, active, top, sample) => {
+      const unit = toDecimalUnits(total);
+      expect(memoryTop(unit)).toBe(top);
+      expect(memorySample(active, unit)).toBe(sample);
+    },
+  );
 
   it('draws an absent active figure as a gap', () => {
     expect(memorySample(null, toDecimalUnits(16e9))).toBeNaN();
@@ -62,18 +73,40 @@ describe('answers into the page state', () => {
 
   it('feeds each network view from its interface, and zeros while it has none', () => {
     const answer = [
-      { interface: 'enp3s0', download: '1234567', upload: '100', total_download: 5000, total_upload: 600 },
-      { interface: 'wlp2s0', download: '10', upload: '20', total_download: 5000, total_upload: 600 },
+      {
+        interface: 'enp3s0',
+        download: '1234567',
+        upload: '100',
+        total_download: 5000,
+        total_upload: 600,
+      },
+      {
+        interface: 'wlp2s0',
+        download: '10',
+        upload: '20',
+        total_download: 5000,
+        total_upload: 600,
+      },
     ];
     let s = withNetwork(initialState(), answer);
     expect(s.wifi.download).toEqual([0]);
     s = withInterfaces(s, ['lo', 'enp3s0', 'wlp2s0']);
     s = withNetwork(s, answer);
-    expect(s.wifi).toEqual({ download: [0, 10], upload: [0, 20], total_download: 5000, total_upload: 600 });
+    expect(s.wifi).toEqual({
+      download: [0, 10],
+      upload: [0, 20],
+      total_download: 5000,
+      total_upload: 600,
+    });
     expect(s.ethernet.download).toEqual([0, 1234567]);
     s = withInterfaces(s, ['enp3s0']);
     s = withNetwork(s, answer);
-    expect(s.wifi).toEqual({ download: [0, 10, 0], upload: [0, 20, 0], total_download: 0, total_upload: 0 });
+    expect(s.wifi).toEqual({
+      download: [0, 10, 0],
+      upload: [0, 20, 0],
+      total_download: 0,
+      total_upload: 0,
+    });
   });
 
   it('keeps the state when the interface list did not change, so nothing redraws', () => {

@@ -43,7 +43,12 @@ export interface PerformanceState {
   disks: DiskHistories;
 }
 
-const NO_NETWORK: NetworkState = { download: [], upload: [], total_download: null, total_upload: null };
+const NO_NETWORK: NetworkState = {
+  download: [],
+  upload: [],
+  total_download: null,
+  total_upload: null,
+};
 
 /** The state of a freshly shown page: the CPU view starts from its placeholder's 0 sample. */
 export function initialState(): PerformanceState {
@@ -68,7 +73,8 @@ export function initialState(): PerformanceState {
 export function withInterfaces(s: PerformanceState, answer: unknown): PerformanceState {
   if (!Array.isArray(answer)) return s;
   const interfaces = answer.filter((n): n is string => typeof n === 'string');
-  const same = interfaces.length === s.interfaces.length && interfaces.every((n, i) => n === s.interfaces[i]);
+  const same =
+    interfaces.length === s.interfaces.length && interfaces.every((n, i) => n === s.interfaces[i]);
   return same ? s : { ...s, interfaces };
 }
 
@@ -94,7 +100,11 @@ export function withMemory(s: PerformanceState, answer: unknown): PerformanceSta
     ...s,
     memory,
     maxMemory: memoryTop(total),
-    memoryHistory: appendBounded(s.memoryHistory, memorySample(memory.active, total), SHORT_HISTORY),
+    memoryHistory: appendBounded(
+      s.memoryHistory,
+      memorySample(memory.active, total),
+      SHORT_HISTORY,
+    ),
   };
 }
 
@@ -106,11 +116,17 @@ export function withGpu(s: PerformanceState, answer: unknown): PerformanceState 
   const fromNative = isRecord(answer);
   const gpu = fromNative ? (answer as unknown as GpuInformations) : GPU_PLACEHOLDER;
   const gpuHistory =
-    'utilization' in gpu ? appendBounded(s.gpuHistory, leadingInteger(gpu.utilization), SHORT_HISTORY) : s.gpuHistory;
+    'utilization' in gpu
+      ? appendBounded(s.gpuHistory, leadingInteger(gpu.utilization), SHORT_HISTORY)
+      : s.gpuHistory;
   return { ...s, gpu, gpuFromNative: fromNative, gpuHistory };
 }
 
-function networkStep(n: NetworkState, records: readonly NetworkRecord[], name: string): NetworkState {
+function networkStep(
+  n: NetworkState,
+  records: readonly NetworkRecord[],
+  name: string,
+): NetworkState {
   const sample = sampleFor(records, name);
   return {
     download: appendBounded(n.download, sample.download, SHORT_HISTORY),
@@ -137,5 +153,8 @@ export function withNetwork(s: PerformanceState, answer: unknown): PerformanceSt
 
 export function withDisks(s: PerformanceState, answer: unknown): PerformanceState {
   if (!Array.isArray(answer)) return s;
-  return { ...s, disks: updateDiskHistories(s.disks, answer.filter(isRecord) as unknown as DiskRecord[]) };
+  return {
+    ...s,
+    disks: updateDiskHistories(s.disks, answer.filter(isRecord) as unknown as DiskRecord[]),
+  };
 }

@@ -1,4 +1,12 @@
-import { memo, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type RefObject } from 'react';
+import {
+  memo,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type CSSProperties,
+  type RefObject,
+} from 'react';
 import { useTranslation } from 'react-i18next';
 import { FaArrowDown, FaArrowUp } from 'react-icons/fa';
 import { lightenColor } from '../../shell/units';
@@ -110,7 +118,11 @@ export function ProcessTable(props: Props) {
             const sorted = sort.key === c.key;
             const line = lines[c.key];
             return (
-              <th key={c.key} aria-sort={sorted ? ARIA_SORT[sort.direction] : 'none'} onClick={() => onSort(c.key)}>
+              <th
+                key={c.key}
+                aria-sort={sorted ? ARIA_SORT[sort.direction] : 'none'}
+                onClick={() => onSort(c.key)}
+              >
                 <div className="head">
                   <div className="block">
                     {line != null && <div className="line">{line}</div>}
@@ -178,7 +190,16 @@ function sameRow(a: RowProps, b: RowProps): boolean {
   );
 }
 
-const BodyRow = memo(function BodyRow({ position, row, columns, sums, shades, selected, onSelect, rowRef }: RowProps) {
+const BodyRow = memo(function BodyRow({
+  position,
+  row,
+  columns,
+  sums,
+  shades,
+  selected,
+  onSelect,
+  rowRef,
+}: RowProps) {
   return (
     <tr
       ref={rowRef}
@@ -192,7 +213,11 @@ const BodyRow = memo(function BodyRow({ position, row, columns, sums, shades, se
         // The selected row is never shaded: its cells let the selection colour show.
         const amount = selected ? 0 : shadeAmount(c.shade, value, sums);
         return (
-          <td key={c.key} className={amount ? 'shaded' : undefined} style={amount ? { background: shades[amount] } : undefined}>
+          <td
+            key={c.key}
+            className={amount ? 'shaded' : undefined}
+            style={amount ? { background: shades[amount] } : undefined}
+          >
             <div>{cellText(c.key, value)}</div>
           </td>
         );

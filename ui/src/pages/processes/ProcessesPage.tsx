@@ -11,12 +11,20 @@ import { ProcessTable } from './ProcessTable';
 import { PageArea } from './styles';
 import { computeSums } from './sums';
 import { nextSort, sortRows } from './sorting';
-import { EMPTY_TOTALS, INITIAL_SORT, type ProcessRow, type SortState, type TotalUsages } from './types';
+import {
+  EMPTY_TOTALS,
+  INITIAL_SORT,
+  type ProcessRow,
+  type SortState,
+  type TotalUsages,
+} from './types';
 
 // Only object rows can be drawn; anything else in the answer is passed over.
 function toRows(answer: unknown): readonly ProcessRow[] | null {
   if (!Array.isArray(answer)) return null;
-  return answer.filter((r): r is ProcessRow => r !== null && typeof r === 'object' && !Array.isArray(r));
+  return answer.filter(
+    (r): r is ProcessRow => r !== null && typeof r === 'object' && !Array.isArray(r),
+  );
 }
 
 function toTotals(answer: unknown): TotalUsages {
@@ -26,7 +34,9 @@ function toTotals(answer: unknown): TotalUsages {
 }
 
 function keptIfEqual(old: TotalUsages, next: TotalUsages): TotalUsages {
-  return old.memory === next.memory && old.cpu === next.cpu && old.processes === next.processes ? old : next;
+  return old.memory === next.memory && old.cpu === next.cpu && old.processes === next.processes
+    ? old
+    : next;
 }
 
 /** The processes page: the live process table, its totals, sorting, selection and the kill bar. */
@@ -47,7 +57,9 @@ export function ProcessesPage() {
   });
   // A null answer sets the totals back to all null.
   // The same totals as before keep the state, so an unchanged answer redraws nothing.
-  usePolling<unknown>('get_total_usages', period, (answer) => setTotals((old) => keptIfEqual(old, toTotals(answer))));
+  usePolling<unknown>('get_total_usages', period, (answer) =>
+    setTotals((old) => keptIfEqual(old, toTotals(answer))),
+  );
 
   // Sorting runs only when the rows or the sort change, filtering only when the sorted list
   // or the search change; a redraw for a selection or a totals answer reuses both.
@@ -55,17 +67,26 @@ export function ProcessesPage() {
   const displayed = useMemo(() => filterRows(sorted, search), [sorted, search]);
   const sums = useMemo(() => computeSums(rows), [rows]);
   const tableValues = config.processes_table_values;
-  const columns = useMemo(() => shownColumns(Array.isArray(tableValues) ? tableValues : [], rows), [tableValues, rows]);
+  const columns = useMemo(
+    () => shownColumns(Array.isArray(tableValues) ? tableValues : [], rows),
+    [tableValues, rows],
+  );
 
   const onSort = useCallback((key: string) => setSort((s) => nextSort(s, key)), []);
   // The selection is a position in the displayed list; clicking it again clears it.
-  const onSelect = useCallback((position: number) => setSelected((s) => (s === position ? null : position)), []);
+  const onSelect = useCallback(
+    (position: number) => setSelected((s) => (s === position ? null : position)),
+    [],
+  );
 
   const onKill = () => {
     const row = selected === null ? undefined : displayed[selected];
     if (row === undefined) {
       // The filter left fewer rows than the selected position: there is nothing to end.
-      console.error('Failed to kill process:', `no process is shown at position ${(selected ?? 0) + 1}`);
+      console.error(
+        'Failed to kill process:',
+        `no process is shown at position ${(selected ?? 0) + 1}`,
+      );
       return;
     }
     callCommand('kill_process', { process: row }).then(

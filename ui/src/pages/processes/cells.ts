@@ -44,7 +44,10 @@ export function sameCells(
   for (const c of columns) {
     const value = after.row[c.key];
     if (before.row[c.key] !== value) return false;
-    if (c.shade !== 'none' && shadeAmount(c.shade, value, before.sums) !== shadeAmount(c.shade, value, after.sums)) {
+    if (
+      c.shade !== 'none' &&
+      shadeAmount(c.shade, value, before.sums) !== shadeAmount(c.shade, value, after.sums)
+    ) {
       return false;
     }
   }

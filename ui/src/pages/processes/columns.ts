@@ -47,7 +47,10 @@ export function columnByKey(key: string): Column | undefined {
  * as carried), in the fixed display order whatever the order of the setting. Unknown keys
  * and keys no row carries are dropped.
  */
-export function shownColumns(tableValues: readonly unknown[], rows: readonly ProcessRow[]): Column[] {
+export function shownColumns(
+  tableValues: readonly unknown[],
+  rows: readonly ProcessRow[],
+): Column[] {
   const chosen = new Set(tableValues);
   const wanted = COLUMNS.filter((c) => chosen.has(c.key));
   return wanted.filter((c) => rows.some((row) => Object.prototype.hasOwnProperty.call(row, c.key)));

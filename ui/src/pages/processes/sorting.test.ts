@@ -50,6 +50,9 @@ describe('nextSort', () => {
   });
 
   it('turns the starting memory-descending sort ascending on a click on memory', () => {
-    expect(nextSort({ key: 'memory', direction: 'desc' }, 'memory')).toEqual({ key: 'memory', direction: 'asc' });
+    expect(nextSort({ key: 'memory', direction: 'desc' }, 'memory')).toEqual({
+      key: 'memory',
+      direction: 'asc',
+    });
   });
 });

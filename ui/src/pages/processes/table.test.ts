@@ -21,7 +21,11 @@ describe('shownColumns', () => {
     [['state', 'bogus', 'pid', 'pid'], [row], ['pid']],
     [['pid'], [], []],
     // carried by any row, not only the first
-    [['state', 'pid'], [{ pid: '1' }, { pid: '2', state: 'Running' }], ['pid', 'state']],
+    [
+      ['state', 'pid'],
+      [{ pid: '1' }, { pid: '2', state: 'Running' }],
+      ['pid', 'state'],
+    ],
   ])('%j', (setting, rows, expected) => {
     expect(keys(shownColumns(setting, rows))).toEqual(expected);
   });
@@ -63,8 +67,20 @@ describe('filterRows', () => {
 describe('sums and header lines', () => {
   it('adds every row, counting null and unparsable texts as 0', () => {
     const sums = computeSums([
-      { pid: '1', cpu_usage: '12.5', memory: '1.5 Mb', read_disk_usage: '512.00 B', write_disk_usage: 'N/A' },
-      { pid: '2', cpu_usage: '30', memory: '900 Kb', read_disk_usage: null, write_disk_usage: '2.00 Kb' },
+      {
+        pid: '1',
+        cpu_usage: '12.5',
+        memory: '1.5 Mb',
+        read_disk_usage: '512.00 B',
+        write_disk_usage: 'N/A',
+      },
+      {
+        pid: '2',
+        cpu_usage: '30',
+        memory: '900 Kb',
+        read_disk_usage: null,
+        write_disk_usage: '2.00 Kb',
+      },
       { pid: '3', cpu_usage: null, memory: 'N/A' },
     ]);
     expect(sums).toEqual({ memory: 2436, read: 0.5, write: 2, cpu: 42.5 });
@@ -115,8 +131,19 @@ describe('shaded colours', () => {
 describe('longestTexts', () => {
   const cols = ['name', 'cpu_usage', 'memory'].map((k) => columnByKey(k)!);
   it.each<[string, ProcessRow[], string[]]>([
-    ['the first of the longest wins', [{ name: 'ab', cpu_usage: '1.00', memory: '1 Kb' }, { name: 'cd', cpu_usage: '12.50', memory: '10 Kb' }], ['ab', '12.50 %', '10 Kb']],
-    ['null reads as empty, CPU keeps its %', [{ name: null, cpu_usage: null, memory: null }], ['', ' %', '']],
+    [
+      'the first of the longest wins',
+      [
+        { name: 'ab', cpu_usage: '1.00', memory: '1 Kb' },
+        { name: 'cd', cpu_usage: '12.50', memory: '10 Kb' },
+      ],
+      ['ab', '12.50 %', '10 Kb'],
+    ],
+    [
+      'null reads as empty, CPU keeps its %',
+      [{ name: null, cpu_usage: null, memory: null }],
+      ['', ' %', ''],
+    ],
     ['no rows', [], ['', '', '']],
   ])('%s', (_, rows, expected) => {
     expect(longestTexts(cols, rows)).toEqual(expected);

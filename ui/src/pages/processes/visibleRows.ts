@@ -36,7 +36,9 @@ export function useScrollView(scroller: RefObject<HTMLElement | null>): View {
     if (!el) return;
     const update = () =>
       setView((v) =>
-        v.top === el.scrollTop && v.height === el.clientHeight ? v : { top: el.scrollTop, height: el.clientHeight },
+        v.top === el.scrollTop && v.height === el.clientHeight
+          ? v
+          : { top: el.scrollTop, height: el.clientHeight },
       );
     update();
     el.addEventListener('scroll', update, { passive: true });

@@ -33,7 +33,11 @@ export function batteryLines(battery: Partial<Record<keyof BatteryData, unknown>
   const lines: BatteryLine[] = [];
   for (const { field, suffix } of LINES) {
     const value = battery[field];
-    if (typeof value === 'number' ? value === 0 || Number.isNaN(value) : typeof value !== 'string' || value === '') {
+    if (
+      typeof value === 'number'
+        ? value === 0 || Number.isNaN(value)
+        : typeof value !== 'string' || value === ''
+    ) {
       continue;
     }
     lines.push({ field, label: `battery.${field}`, value: value as string | number, suffix });

@@ -8,7 +8,12 @@ describe('heatBarSegments', () => {
   const full = (n: number) => Array.from({ length: n }, (_, i) => ({ band: i + 1, width: 10 }));
   it.each([
     ['45 of 100: four full bands and half the fifth', 45, 100, [...full(4), { band: 5, width: 5 }]],
-    ['45 without a critical value is measured against 100', 45, null, [...full(4), { band: 5, width: 5 }]],
+    [
+      '45 without a critical value is measured against 100',
+      45,
+      null,
+      [...full(4), { band: 5, width: 5 }],
+    ],
     ['a critical value of 0 also means 100', 45, 0, [...full(4), { band: 5, width: 5 }]],
     ['105 of 100 fills all ten bands', 105, 100, full(10)],
     ['37.5 of 75 fills exactly five bands', 37.5, 75, full(5)],
@@ -26,11 +31,22 @@ describe('heatBarSegments', () => {
 describe('orderChips', () => {
   const chip = (name: string, count: number): HwMonData => ({
     name,
-    sensors: Array.from({ length: count }, (_, i) => ({ name: `temp${i + 1}`, value: 40, critical: null })),
+    sensors: Array.from({ length: count }, (_, i) => ({
+      name: `temp${i + 1}`,
+      value: 40,
+      critical: null,
+    })),
   });
 
   it('puts most sensors first, drops empty chips and keeps the answer order between equals', () => {
-    const answer = [chip('a', 1), chip('b', 5), chip('empty', 0), chip('c', 3), chip('d', 3), chip('e', 5)];
+    const answer = [
+      chip('a', 1),
+      chip('b', 5),
+      chip('empty', 0),
+      chip('c', 3),
+      chip('d', 3),
+      chip('e', 5),
+    ];
     expect(orderChips(answer).map((c) => c.name)).toEqual(['b', 'e', 'c', 'd', 'a']);
   });
 });
@@ -48,7 +64,8 @@ describe('batteryLines', () => {
     temperature: 31,
     state_of_health: 97,
   };
-  const fields = (b: Partial<BatteryData>) => batteryLines({ ...battery, ...b }).map((l) => l.field);
+  const fields = (b: Partial<BatteryData>) =>
+    batteryLines({ ...battery, ...b }).map((l) => l.field);
 
   it.each([
     ['0', { cycle_count: 0 }, 'cycle_count'],

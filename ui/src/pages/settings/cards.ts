@@ -14,7 +14,8 @@ export interface CardSpec {
 }
 
 const time = (setting: string): CardEntry => ({ kind: 'time', setting });
-const colors = (...settings: string[]): CardEntry[] => settings.map((setting) => ({ kind: 'color', setting }));
+const colors = (...settings: string[]): CardEntry[] =>
+  settings.map((setting) => ({ kind: 'color', setting }));
 
 /** The six cards in page order, with their fields in order. */
 export const CARDS: CardSpec[] = [
