@@ -67,6 +67,11 @@ TEST(TotalUsages, CountsEveryAllDigitEntryOfProc) {
             std::nullopt);
 }
 
+TEST(TotalUsages, AnswerWritesTheNumbersAsDecimalTexts) {
+  EXPECT_EQ(qv::to_json(qv::TotalUsage{75, 0, 18446744073709551615u}).dump(),
+            R"({"memory":"75","cpu":"0","processes":"18446744073709551615"})");
+}
+
 TEST(TotalUsages, CommandAnswers) {
   // No /proc/meminfo: null, without sampling.
   auto none =

@@ -73,10 +73,10 @@ TEST(NetworkCounters, DeltasSinceTheLastRefreshNeverNegative) {
   ASSERT_EQ(records.size(), 3u);
   struct Expect {
     const char* name;
-    const char* upload;
-    const char* download;
+    uint64_t upload;
+    uint64_t download;
   };
-  const Expect expect[] = {{"enp3s0", "0", "0"}, {"eth0", "0", "0"}, {"wlan0", "0", "1500"}};
+  const Expect expect[] = {{"enp3s0", 0, 0}, {"eth0", 0, 0}, {"wlan0", 0, 1500}};
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(records[i].interface, expect[i].name);
     EXPECT_EQ(records[i].upload, expect[i].upload) << expect[i].name;

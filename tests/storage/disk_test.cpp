@@ -88,16 +88,36 @@ TEST(DiskLayout, SysfsEntriesAreFollowedInsideTheRoot) {
 TEST(DiskSpeed, FromTwoSamples) {
   struct Case {
     uint64_t before, after;
+    uint64_t bytes;
     const char* text;
   };
   const Case cases[] = {
-      {1000, 3048, "1024.0"},  // 2048 sectors of 512 bytes in one second
-      {1000, 1001, "0.5"},    {1000, 1000, "0.0"}, {1000, 999, "0.0"},  // counter reset
-      {0, 3, "1.5"},          {0, 7, "3.5"},       {5, UINT64_C(4) << 40, "2199023255549.5"},
+      {1000, 3048, 2048 * 512, "1024.0"},  // 2048 sectors of 512 bytes in one second
+      {1000, 1001, 512, "0.5"},
+      {1000, 1000, 0, "0.0"},
+      {1000, 999, 0, "0.0"},  // counter reset
+      {0, 3, 1536, "1.5"},
+      {0, 7, 3584, "3.5"},
+      {5, UINT64_C(4) << 40, ((UINT64_C(4) << 40) - 5) * 512, "2199023255549.5"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(qv::disk_speed_text(c.before, c.after), c.text) << c.before << " -> " << c.after;
+    EXPECT_EQ(qv::disk_bytes_per_second(c.before, c.after), c.bytes)
+        << c.before << " -> " << c.after;
+    EXPECT_EQ(qv::disk_speed_text(c.bytes), c.text) << c.bytes;
   }
+}
+
+TEST(DiskSpeed, TextRoundsTenthsOfKibHalfAwayFromZero) {
+  const std::pair<uint64_t, const char*> cases[] = {
+      {51, "0.0"},    // 0.498 tenths
+      {52, "0.1"},    // 0.508 tenths
+      {256, "0.3"},   // 2.5 tenths: away from zero, not to the even 0.2
+      {1280, "1.3"},  // 12.5 tenths
+      {1023, "1.0"},  // 9.99 tenths
+      {1024, "1.0"},  // one KiB; no larger unit ever
+      {UINT64_C(1) << 30, "1048576.0"},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(qv::disk_speed_text(bytes), text) << bytes;
 }
 
 TEST(DiskStats, TotalsAreTheSecondSampleAndMissingDisksKeepZero) {
@@ -108,13 +128,13 @@ TEST(DiskStats, TotalsAreTheSecondSampleAndMissingDisksKeepZero) {
   qv::DiskStats first{{"sda", {100, 50}}, {"sdb", {10, 10}}};
   qv::DiskStats second{{"sda", {100, 52}}, {"sdb", {8, 9}}, {"sdc", {1, 1}}};
   qv::apply_disk_stats(disks, first, second);
-  EXPECT_EQ(disks[0].read_speed, "0.0");
-  EXPECT_EQ(disks[0].write_speed, "1.0");
+  EXPECT_EQ(disks[0].read_speed, 0u);
+  EXPECT_EQ(disks[0].write_speed, 1024u);
   EXPECT_EQ(disks[0].total_read, 51200u);  // even with no reads in the window
   EXPECT_EQ(disks[0].total_write, 52u * 512);
-  EXPECT_EQ(disks[1].read_speed, "0.0");  // counters went down
+  EXPECT_EQ(disks[1].read_speed, 0u);  // counters went down
   EXPECT_EQ(disks[1].total_read, 8u * 512);
-  EXPECT_EQ(disks[2].read_speed, "0.0");  // not in the first sample
+  EXPECT_EQ(disks[2].read_speed, 0u);  // not in the first sample
   EXPECT_EQ(disks[2].total_read, 0u);
 }
 

@@ -14,9 +14,9 @@ namespace qv {
 
 Json to_json(const TotalUsage& t) {
   Json j = Json::object();
-  j["memory"] = t.memory;
-  j["cpu"] = t.cpu;
-  j["processes"] = t.processes;
+  j["memory"] = std::to_string(t.memory);
+  j["cpu"] = std::to_string(t.cpu);
+  j["processes"] = std::to_string(t.processes);
   return j;
 }
 
@@ -109,9 +109,7 @@ asio::awaitable<Outcome> get_total_usages(Json, CommandEnv env) {
   auto processes = get_running_processes_count(env.root);
   if (!processes) co_return Outcome::ok(nullptr);
 
-  TotalUsage usage{std::to_string(*memory),
-                   std::to_string(cpu_usage_percentage(*first.times, *second.times)),
-                   std::to_string(*processes)};
+  TotalUsage usage{*memory, cpu_usage_percentage(*first.times, *second.times), *processes};
   co_return Outcome::ok(to_json(usage));
 }
 

@@ -12,10 +12,11 @@
 
 namespace qv {
 
+// The three figures as numbers; the answer writes each as a decimal text.
 struct TotalUsage {
-  std::string memory;
-  std::string cpu;
-  std::string processes;
+  uint64_t memory = 0;     // whole percent in use
+  uint64_t cpu = 0;        // whole percent busy over the second
+  uint64_t processes = 0;  // entries of /proc
 };
 Json to_json(const TotalUsage& t);
 

@@ -9,8 +9,8 @@ namespace qv {
 Json to_json(const Network& n) {
   Json j = Json::object();
   j["interface"] = n.interface;
-  j["upload"] = n.upload;
-  j["download"] = n.download;
+  j["upload"] = std::to_string(n.upload);
+  j["download"] = std::to_string(n.download);
   j["total_upload"] = n.total_upload;
   j["total_download"] = n.total_download;
   return j;
@@ -38,8 +38,7 @@ std::vector<Network> network_records(const NetworkInterfaces& list) {
   std::vector<Network> records;
   for (const auto& [name, c] : list.interfaces()) {
     if (!is_listed_interface(name)) continue;
-    records.push_back({name, std::to_string(c.transmitted()), std::to_string(c.received()),
-                       total_up, total_down});
+    records.push_back({name, c.transmitted(), c.received(), total_up, total_down});
   }
   return records;
 }

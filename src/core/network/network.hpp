@@ -14,8 +14,8 @@ namespace qv {
 
 struct Network {
   std::string interface;
-  std::string upload;         // bytes transmitted during the window, decimal
-  std::string download;       // bytes received during the window, decimal
+  uint64_t upload = 0;        // bytes transmitted during the window (written as decimal text)
+  uint64_t download = 0;      // bytes received during the window (written as decimal text)
   uint64_t total_upload = 0;  // over every interface of the list, selected or not
   uint64_t total_download = 0;
 };

@@ -29,8 +29,8 @@ Json to_json(const Disk& d) {
   j["size"] = d.size;
   j["partitions"] = Json::array();
   for (const auto& p : d.partitions) j["partitions"].push_back(to_json(p));
-  j["read_speed"] = d.read_speed;
-  j["write_speed"] = d.write_speed;
+  j["read_speed"] = disk_speed_text(d.read_speed);
+  j["write_speed"] = disk_speed_text(d.write_speed);
   j["total_read"] = d.total_read;
   j["total_write"] = d.total_write;
   return j;
@@ -58,9 +58,12 @@ std::optional<DiskStats> parse_diskstats(std::string_view text, std::string& err
   return stats;
 }
 
-std::string disk_speed_text(uint64_t sectors_before, uint64_t sectors_after) {
-  uint64_t bytes = sectors_after > sectors_before ? (sectors_after - sectors_before) * 512 : 0;
-  double kib = static_cast<double>(bytes) / 1024.0;
+uint64_t disk_bytes_per_second(uint64_t sectors_before, uint64_t sectors_after) {
+  return sectors_after > sectors_before ? (sectors_after - sectors_before) * 512 : 0;
+}
+
+std::string disk_speed_text(uint64_t bytes_per_second) {
+  double kib = static_cast<double>(bytes_per_second) / 1024.0;
   return fixed(std::round(kib * 10.0) / 10.0, 1);
 }
 
@@ -69,8 +72,8 @@ void apply_disk_stats(std::vector<Disk>& disks, const DiskStats& first, const Di
     auto a = first.find(d.name);
     auto b = second.find(d.name);
     if (a == first.end() || b == second.end()) continue;
-    d.read_speed = disk_speed_text(a->second.read, b->second.read);
-    d.write_speed = disk_speed_text(a->second.written, b->second.written);
+    d.read_speed = disk_bytes_per_second(a->second.read, b->second.read);
+    d.write_speed = disk_bytes_per_second(a->second.written, b->second.written);
     d.total_read = b->second.read * 512;
     d.total_write = b->second.written * 512;
   }

@@ -30,8 +30,8 @@ struct Disk {
   std::string name;
   uint64_t size = 0;  // #blocks x 1000
   std::vector<Partition> partitions;
-  std::string read_speed = "0.0";  // KiB/s with one decimal
-  std::string write_speed = "0.0";
+  uint64_t read_speed = 0;  // bytes per second over the window
+  uint64_t write_speed = 0;
   uint64_t total_read = 0;  // bytes since boot
   uint64_t total_write = 0;
 };
@@ -81,9 +81,12 @@ using DiskStats = std::map<std::string, SectorCounts, std::less<>>;
 // set, when a line has too few fields or a number does not parse.
 std::optional<DiskStats> parse_diskstats(std::string_view text, std::string& error);
 
-// KiB per second over the one-second window from two readings of a sector counter, rounded
-// half away from zero to one decimal; "0.0" when the counter did not grow.
-std::string disk_speed_text(uint64_t sectors_before, uint64_t sectors_after);
+// Bytes per second over the one-second window from two readings of a sector counter; 0 when
+// the counter did not grow.
+uint64_t disk_bytes_per_second(uint64_t sectors_before, uint64_t sectors_after);
+// The speed as the answer writes it: KiB per second rounded half away from zero to one decimal,
+// no unit ("0.0", "0.3" for 256 bytes, "1024.0").
+std::string disk_speed_text(uint64_t bytes_per_second);
 
 // Fills the speeds and totals of every disk found in both readings.
 void apply_disk_stats(std::vector<Disk>& disks, const DiskStats& first, const DiskStats& second);
