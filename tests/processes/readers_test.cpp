@@ -25,7 +25,9 @@ TEST(ProcUnitTexts, FollowTheirThreeRules) {
       {"memory", 1000, "1000 Kb"},
       {"memory", 1004, "0.98 Mb"},
       {"memory", 1152, "1.12 Mb"},  // 1.125: an exact half goes to the even digit
+      {"memory", 4000, "3.91 Mb"},
       {"memory", 1000000, "976.56 Mb"},
+      {"memory", 1200000, "1.14 Gb"},
       {"memory", 1000004, "0.95 Gb"},
       // byte-total text: binary thresholds strictly above, two decimals even for bytes
       {"bytes", 0, "0.00 B"},
@@ -55,23 +57,19 @@ TEST(ProcUnitTexts, FollowTheirThreeRules) {
 TEST(ProcReaders, StatmResidentPagesAreFourKib) {
   struct Case {
     const char* statm;
-    std::optional<std::string> text;
+    std::optional<uint64_t> kib;
   };
   const Case cases[] = {
-      {"2710 250 925 227 0 218 0\n", "1000 Kb"},
-      {"2710 251 925 227 0 218 0\n", "0.98 Mb"},
-      {"5433 1000 2051 240 0 600 0\n", "3.91 Mb"},
-      {"1 300000 0 0 0 0 0\n", "1.14 Gb"},
-      {"0 0 0 0 0 0 0\n", "0 Kb"},  // a kernel thread
+      {"2710 250 925 227 0 218 0\n", 1000},
+      {"2710 251 925 227 0 218 0\n", 1004},
+      {"5433 1000 2051 240 0 600 0\n", 4000},
+      {"1 300000 0 0 0 0 0\n", 1200000},
+      {"0 0 0 0 0 0 0\n", 0},  // a kernel thread
       {"2710\n", std::nullopt},
       {"2710 -3 0\n", std::nullopt},
       {"", std::nullopt},
   };
-  for (const auto& c : cases) {
-    auto kib = qv::parse_statm_resident_kib(c.statm);
-    std::optional<std::string> text = kib ? std::optional(qv::memory_text(*kib)) : std::nullopt;
-    EXPECT_EQ(text, c.text) << c.statm;
-  }
+  for (const auto& c : cases) EXPECT_EQ(qv::parse_statm_resident_kib(c.statm), c.kib) << c.statm;
 }
 
 TEST(ProcReaders, StatFieldsComeAfterTheLastParenthesis) {
@@ -174,19 +172,19 @@ TEST(ProcReaders, ReadTheFixtureTreeThroughProcessHandles) {
     const char* name;  // nullptr: left out of the table (status reader answers nothing)
     const char* user;
     const char* state;
-    const char* memory;
-    const char* read_total;
-    const char* write_total;
+    std::optional<uint64_t> memory_kib;
+    uint64_t read_total;
+    uint64_t write_total;
   };
   const Row rows[] = {
-      {"1", "systemd", "root", "Sleeping", "12.19 Mb", "1.50 Kb", "1.00 Mb"},
-      {"1234", "tmux:", "alice", "Sleeping", "1000 Kb", "1024.00 B", "0.00 B"},
-      {"1500", "(sd-pam)", "alice", "Sleeping", "0.98 Mb", "0.00 B", "0.00 B"},
-      {"1600", "a)", "root", "Disk sleep", "3.91 Mb", "0.00 B", "0.00 B"},
-      {"2000", nullptr, nullptr, "Sleeping", "4 Kb", "0.00 B", "0.00 B"},
-      {"2100", "two-letters", "root", "N/A", "1.14 Gb", "0.00 B", "0.00 B"},
+      {"1", "systemd", "root", "Sleeping", 12480, 1536, 1048577},
+      {"1234", "tmux:", "alice", "Sleeping", 1000, 1024, 0},
+      {"1500", "(sd-pam)", "alice", "Sleeping", 1004, 0, 0},
+      {"1600", "a)", "root", "Disk sleep", 4000, 0, 0},
+      {"2000", nullptr, nullptr, "Sleeping", 4, 0, 0},
+      {"2100", "two-letters", "root", "N/A", 1200000, 0, 0},
       // passwd gives uid 1001 an empty name; the io is unreadable, so both totals are 0
-      {"2200", "io-unreadable", "", "Dead", nullptr, "0.00 B", "0.00 B"},
+      {"2200", "io-unreadable", "", "Dead", std::nullopt, 0, 0},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.pid);
@@ -200,12 +198,7 @@ TEST(ProcReaders, ReadTheFixtureTreeThroughProcessHandles) {
       EXPECT_EQ(status->user, r.user);
     }
     EXPECT_EQ(qv::get_proc_state(proc, r.pid, buffer), r.state);
-    auto memory = qv::get_proc_mem(proc, r.pid, buffer);
-    if (r.memory == nullptr) {
-      EXPECT_FALSE(memory);
-    } else {
-      EXPECT_EQ(memory, r.memory);
-    }
+    EXPECT_EQ(qv::get_proc_mem(proc, r.pid, buffer), r.memory_kib);
     EXPECT_EQ(qv::get_total_proc_disk_usage(r.pid, snapshot, true), r.read_total);
     EXPECT_EQ(qv::get_total_proc_disk_usage(r.pid, snapshot, false), r.write_total);
   }
@@ -242,6 +235,30 @@ TEST(ProcRecord, DecodesTheRowThePageSendsBack) {
       EXPECT_EQ(p->pid, c.pid);
     }
   }
+  // A built row's numbers become the unit texts; absent figures null, an absent size "N/A".
+  qv::ProcessRow built;
+  built.pid = "9";
+  built.name = "sh";
+  built.ppid = "1";
+  built.user = "root";
+  built.state = "Sleeping";
+  built.cpu_share = 0.125;  // an exact half goes to the even digit
+  built.read_total = 1536;
+  built.write_total = 1024;
+  built.read_speed = 1024.0;
+  EXPECT_EQ(qv::to_json(qv::to_process(built)).dump(),
+            R"({"pid":"9","name":"sh","ppid":"1","state":"Sleeping","user":"root",)"
+            R"("memory":"N/A","cpu_usage":"0.12","read_disk_usage":"1.50 Kb",)"
+            R"("write_disk_usage":"1024.00 B","read_disk_speed":"1.00 Kb/s",)"
+            R"("write_disk_speed":null})");
+  built.memory_kib = 1000;
+  built.cpu_share = std::nullopt;
+  built.write_speed = 1023.995;  // below the unit boundary, rounds up to it in its own unit
+  auto texts = qv::to_process(built);
+  EXPECT_EQ(texts.memory, "1000 Kb");
+  EXPECT_EQ(texts.cpu_usage, std::nullopt);
+  EXPECT_EQ(texts.write_disk_speed, "1024.00 B/s");
+
   // Written with every key in order, null for the absent ones.
   qv::Process row;
   row.pid = "7";

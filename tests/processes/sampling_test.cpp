@@ -84,18 +84,18 @@ TEST(ProcSampling, SamplersFromTwoReadings) {
 
   auto reads = qv::disk_speeds(qv::disk_first_totals(ids, first, true), second, true);
   auto writes = qv::disk_speeds(qv::disk_first_totals(ids, first, false), second, false);
-  auto text_of = [](const std::vector<qv::DiskSpeed>& v, uint32_t pid) {
+  auto speed_of = [](const std::vector<qv::DiskSpeed>& v, uint32_t pid) {
     for (const auto& s : v) {
-      if (s.pid == pid) return std::optional(s.speed);
+      if (s.pid == pid) return std::optional(s.bytes_per_second);
     }
-    return std::optional<std::string>();
+    return std::optional<double>();
   };
   EXPECT_EQ(reads.size(), 4u);
-  EXPECT_EQ(text_of(reads, 400), "2.00 Kb/s");
-  EXPECT_EQ(text_of(writes, 400), "0.00 B/s");  // the counter went backwards
-  EXPECT_EQ(text_of(reads, 500), "0.00 B/s");   // io unreadable: counts 0
-  EXPECT_EQ(text_of(reads, 100), "0.00 B/s");
-  EXPECT_EQ(text_of(reads, 300), std::nullopt);  // ended
+  EXPECT_EQ(speed_of(reads, 400), 2048.0);
+  EXPECT_EQ(speed_of(writes, 400), 0.0);  // the counter went backwards
+  EXPECT_EQ(speed_of(reads, 500), 0.0);   // io unreadable: counts 0
+  EXPECT_EQ(speed_of(reads, 100), 0.0);
+  EXPECT_EQ(speed_of(reads, 300), std::nullopt);  // ended
 
   // The rows, assembled on the second reading.
   auto rows = qv::build_process_rows(after, {"100", "200", "300", "400", "500", "600"}, shares,
@@ -104,15 +104,15 @@ TEST(ProcSampling, SamplersFromTwoReadings) {
   struct Want {
     const char* pid;
     const char* state;
-    std::optional<std::string> cpu, read_speed, write_speed;
-    const char* write_total;
+    std::optional<double> cpu, read_speed, write_speed;
+    uint64_t write_total;
   };
   const Want want[] = {
-      {"100", "Running", "20.00", "0.00 B/s", "0.00 B/s", "4.88 Kb"},
-      {"200", "Sleeping", std::nullopt, "0.00 B/s", "0.00 B/s", "0.00 B"},
-      {"400", "Sleeping", "0.00", "2.00 Kb/s", "0.00 B/s", "3.91 Kb"},
-      {"500", "Sleeping", "0.00", "0.00 B/s", "0.00 B/s", "0.00 B"},
-      {"600", "Sleeping", std::nullopt, std::nullopt, std::nullopt, "0.00 B"},
+      {"100", "Running", 20.0, 0.0, 0.0, 5000},
+      {"200", "Sleeping", std::nullopt, 0.0, 0.0, 0},
+      {"400", "Sleeping", 0.0, 2048.0, 0.0, 4000},
+      {"500", "Sleeping", 0.0, 0.0, 0.0, 0},
+      {"600", "Sleeping", std::nullopt, std::nullopt, std::nullopt, 0},
   };
   for (size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(want[i].pid);
@@ -120,12 +120,12 @@ TEST(ProcSampling, SamplersFromTwoReadings) {
     EXPECT_EQ(rows[i].name, std::string("p") + want[i].pid);
     EXPECT_EQ(rows[i].user, "root");
     EXPECT_EQ(rows[i].ppid, "1");
-    EXPECT_EQ(rows[i].memory, "100 Kb");
+    EXPECT_EQ(rows[i].memory_kib, 100u);
     EXPECT_EQ(rows[i].state, want[i].state);
-    EXPECT_EQ(rows[i].cpu_usage, want[i].cpu);
-    EXPECT_EQ(rows[i].read_disk_speed, want[i].read_speed);
-    EXPECT_EQ(rows[i].write_disk_speed, want[i].write_speed);
-    EXPECT_EQ(rows[i].write_disk_usage, want[i].write_total);
+    EXPECT_EQ(rows[i].cpu_share, want[i].cpu);
+    EXPECT_EQ(rows[i].read_speed, want[i].read_speed);
+    EXPECT_EQ(rows[i].write_speed, want[i].write_speed);
+    EXPECT_EQ(rows[i].write_total, want[i].write_total);
   }
 }
 

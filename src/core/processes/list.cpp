@@ -27,18 +27,18 @@ const T* find_pid(const std::vector<T>& v, Id pid) {
   return &*it;
 }
 
-std::optional<std::string> speed_of(const std::vector<DiskSpeed>& speeds, int32_t pid) {
+std::optional<double> speed_of(const std::vector<DiskSpeed>& speeds, int32_t pid) {
   if (pid < 0) return std::nullopt;
   const auto* s = find_pid(speeds, static_cast<uint32_t>(pid));
-  return s ? std::optional<std::string>(s->speed) : std::nullopt;
+  return s ? std::optional<double>(s->bytes_per_second) : std::nullopt;
 }
 
 }  // namespace
 
-std::vector<Process> build_process_rows(const SysRoot& root, const std::vector<std::string>& ids,
-                                        std::vector<CpuShare> cpu, std::vector<DiskSpeed> reads,
-                                        std::vector<DiskSpeed> writes,
-                                        const sysinfo::ProcessSnapshot& totals) {
+std::vector<ProcessRow> build_process_rows(const SysRoot& root, const std::vector<std::string>& ids,
+                                           std::vector<CpuShare> cpu, std::vector<DiskSpeed> reads,
+                                           std::vector<DiskSpeed> writes,
+                                           const sysinfo::ProcessSnapshot& totals) {
   sort_by_pid(cpu);
   sort_by_pid(reads);
   sort_by_pid(writes);
@@ -46,13 +46,13 @@ std::vector<Process> build_process_rows(const SysRoot& root, const std::vector<s
   sysinfo::ProcFs proc(root);
   std::string buffer;
   buffer.reserve(4096);
-  std::vector<Process> rows;
+  std::vector<ProcessRow> rows;
   rows.reserve(ids.size());
   for (const auto& id : ids) {
     auto status = read_proc_status_file(proc, id, users, buffer);
     if (!status) continue;
 
-    Process row;
+    ProcessRow row;
     row.pid = id;
     row.name = std::move(status->name);
     row.ppid = std::move(status->ppid);
@@ -69,25 +69,28 @@ std::vector<Process> build_process_rows(const SysRoot& root, const std::vector<s
     } else {
       row.state = get_proc_state(proc, id, buffer).value_or("N/A");
     }
-    row.memory = get_proc_mem(proc, id, buffer).value_or("N/A");
-    row.read_disk_usage = get_total_proc_disk_usage(id, totals, true);
-    row.write_disk_usage = get_total_proc_disk_usage(id, totals, false);
-    if (!row.read_disk_usage || !row.write_disk_usage) {
+    row.memory_kib = get_proc_mem(proc, id, buffer);
+    auto read_total = get_total_proc_disk_usage(id, totals, true);
+    auto write_total = get_total_proc_disk_usage(id, totals, false);
+    if (read_total && write_total) {
+      row.read_total = *read_total;
+      row.write_total = *write_total;
+    } else {
       // Not in the snapshot's last reading (the id was taken by a new process during the
       // second): the counters of the process found now, as a snapshot taken now would give.
       auto io = proc.read(id, "io", buffer) ? sysinfo::parse_io(buffer) : sysinfo::IoCounters{};
-      row.read_disk_usage = byte_total_text(io.read_bytes);
-      row.write_disk_usage = byte_total_text(io.write_bytes);
+      row.read_total = io.read_bytes;
+      row.write_total = io.write_bytes;
     }
-    if (share && share->share) row.cpu_usage = fixed(*share->share, 2);
-    row.read_disk_speed = speed_of(reads, pid);
-    row.write_disk_speed = speed_of(writes, pid);
+    if (share) row.cpu_share = share->share;
+    row.read_speed = speed_of(reads, pid);
+    row.write_speed = speed_of(writes, pid);
     rows.push_back(std::move(row));
   }
   return rows;
 }
 
-asio::awaitable<std::vector<Process>> get_processes(SysRoot root) {
+asio::awaitable<std::vector<ProcessRow>> get_processes(SysRoot root) {
   sysinfo::ProcFs proc(root);
   auto ids = proc.pids();
   // One snapshot serves the three samplers (CPU shares, read and write speeds) and the rows'
@@ -115,14 +118,14 @@ asio::awaitable<std::vector<Process>> get_processes(SysRoot root) {
                                snapshot);
 }
 
-std::string to_json_text(const std::vector<Process>& rows) {
+std::string to_json_text(const std::vector<ProcessRow>& rows) {
   std::string out;
   // About 250 bytes a row; the window shell adds its call around the text in place.
   out.reserve(rows.size() * 256 + 256);
   out += '[';
   for (size_t i = 0; i < rows.size(); ++i) {
     if (i > 0) out += ',';
-    append_json(out, rows[i]);
+    append_json(out, to_process(rows[i]));
   }
   out += ']';
   return out;

@@ -1,6 +1,5 @@
 #include "processes/readers.hpp"
 
-#include "processes/record.hpp"
 #include "system/text.hpp"
 
 namespace qv {
@@ -162,22 +161,20 @@ std::optional<std::string> get_proc_state(const sysinfo::ProcFs& proc, std::stri
   return state_word(stat->state);
 }
 
-std::optional<std::string> get_proc_mem(const sysinfo::ProcFs& proc, std::string_view pid,
-                                        std::string& buffer) {
+std::optional<uint64_t> get_proc_mem(const sysinfo::ProcFs& proc, std::string_view pid,
+                                     std::string& buffer) {
   if (!proc.read(pid, "statm", buffer)) return std::nullopt;
-  auto kib = parse_statm_resident_kib(buffer);
-  if (!kib) return std::nullopt;
-  return memory_text(*kib);
+  return parse_statm_resident_kib(buffer);
 }
 
-std::optional<std::string> get_total_proc_disk_usage(std::string_view pid,
-                                                     const sysinfo::ProcessSnapshot& snapshot,
-                                                     bool read) {
+std::optional<uint64_t> get_total_proc_disk_usage(std::string_view pid,
+                                                  const sysinfo::ProcessSnapshot& snapshot,
+                                                  bool read) {
   auto id = parse_u64(pid, UINT32_MAX).value;
   if (!id) return std::nullopt;
   const auto* process = snapshot.find(static_cast<uint32_t>(*id));
   if (!process) return std::nullopt;
-  return byte_total_text(read ? process->io.read_bytes : process->io.write_bytes);
+  return read ? process->io.read_bytes : process->io.write_bytes;
 }
 
 }  // namespace qv

@@ -61,12 +61,13 @@ std::optional<ProcStat> read_proc_stat(const sysinfo::ProcFs& proc, std::string_
                                        std::string& buffer);
 std::optional<std::string> get_proc_state(const sysinfo::ProcFs& proc, std::string_view pid,
                                           std::string& buffer);
-std::optional<std::string> get_proc_mem(const sysinfo::ProcFs& proc, std::string_view pid,
-                                        std::string& buffer);
-// Byte-total text of the bytes read (`read`) or written by the process in the snapshot;
-// nothing when the id does not parse or the process is not in the snapshot.
-std::optional<std::string> get_total_proc_disk_usage(std::string_view pid,
-                                                     const sysinfo::ProcessSnapshot& snapshot,
-                                                     bool read);
+// Resident size in KiB.
+std::optional<uint64_t> get_proc_mem(const sysinfo::ProcFs& proc, std::string_view pid,
+                                     std::string& buffer);
+// Bytes read (`read`) or written by the process in the snapshot since it started; nothing when
+// the id does not parse or the process is not in the snapshot.
+std::optional<uint64_t> get_total_proc_disk_usage(std::string_view pid,
+                                                  const sysinfo::ProcessSnapshot& snapshot,
+                                                  bool read);
 
 }  // namespace qv

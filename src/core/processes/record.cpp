@@ -123,6 +123,22 @@ std::optional<Process> process_from_json(const Json& j, std::string& problem) {
   return p;
 }
 
+Process to_process(const ProcessRow& row) {
+  Process p;
+  p.pid = row.pid;
+  p.name = row.name;
+  p.ppid = row.ppid;
+  p.state = row.state;
+  p.user = row.user;
+  p.memory = row.memory_kib ? memory_text(*row.memory_kib) : "N/A";
+  if (row.cpu_share) p.cpu_usage = fixed(*row.cpu_share, 2);
+  p.read_disk_usage = byte_total_text(row.read_total);
+  p.write_disk_usage = byte_total_text(row.write_total);
+  if (row.read_speed) p.read_disk_speed = speed_text(*row.read_speed);
+  if (row.write_speed) p.write_disk_speed = speed_text(*row.write_speed);
+  return p;
+}
+
 std::string memory_text(uint64_t kib) {
   if (kib > 1'000'000) return fixed(static_cast<double>(kib) / 1024.0 / 1024.0, 2) + " Gb";
   if (kib > 1'000) return fixed(static_cast<double>(kib) / 1024.0, 2) + " Mb";

@@ -1,5 +1,6 @@
 #pragma once
-// The row of the process table and the unit texts in which it carries sizes and speeds.
+// The row of the process table: as the list builds it, with sizes, shares and speeds as
+// numbers; and as the page receives and sends it back, with the unit texts the answer writes.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,25 @@ struct Process {
   std::optional<std::string> read_disk_speed;
   std::optional<std::string> write_disk_speed;
 };
+
+// One row as the list builds it. The words are as read; the figures are numbers, which the
+// answer writes with the unit texts below (to_process).
+struct ProcessRow {
+  std::string pid;
+  std::string name;
+  std::string ppid;
+  std::string user;
+  std::string state;
+  std::optional<uint64_t> memory_kib;  // resident size; nothing when statm cannot be read
+  std::optional<double> cpu_share;     // percent of all processors' time over the second
+  uint64_t read_total = 0;             // bytes read since the process started
+  uint64_t write_total = 0;            // bytes written
+  std::optional<double> read_speed;    // bytes read per second; nothing when not sampled
+  std::optional<double> write_speed;   // bytes written per second
+};
+// The row as the answer writes it: memory text ("N/A" without a size), the share with two
+// decimals, byte-total and speed texts.
+Process to_process(const ProcessRow& row);
 
 Json to_json(const Process& p);
 // Appends the row as a JSON object to `out`: the same text as the compact dump of to_json(p).

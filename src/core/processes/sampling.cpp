@@ -1,6 +1,5 @@
 #include "processes/sampling.hpp"
 
-#include "processes/record.hpp"
 #include "system/text.hpp"
 
 namespace qv {
@@ -85,7 +84,7 @@ std::vector<DiskSpeed> disk_speeds(const std::vector<DiskFirst>& firsts,
     if (!p) continue;  // ended during the second
     double total = static_cast<double>(read ? p->io.read_bytes : p->io.write_bytes);
     double per_second = total > first.total ? total - first.total : 0.0;
-    speeds.push_back({first.pid, speed_text(per_second)});
+    speeds.push_back({first.pid, per_second});
   }
   return speeds;
 }

@@ -59,7 +59,7 @@ struct DiskFirst {
 };
 struct DiskSpeed {
   uint32_t pid = 0;
-  std::string speed;  // speed text
+  double bytes_per_second = 0;
 };
 // The disk-speed sampler's two halves, for bytes read (`read`) or written. The first totals of
 // the listed processes found in the snapshot, and the speeds against a later refresh of it over
