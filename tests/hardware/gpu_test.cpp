@@ -59,11 +59,37 @@ TEST(GpuFormat, ClockUnitsAndPerformanceStates) {
 TEST(GpuFormat, RecordKeysInOrderWithNulls) {
   qv::GpuInformations g;
   g.name = "X";
-  g.fan_speed = "0 %";
+  g.fan_percent = 0;
   EXPECT_EQ(qv::to_json(g).dump(),
             R"({"name":"X","driver_version":null,"memory_total":null,"memory_used":null,)"
             R"("memory_free":null,"temperature":null,"utilization":null,"clock_speed":null,)"
             R"("wattage":null,"fan_speed":"0 %","performance_state":null})");
+}
+
+TEST(GpuFormat, TheSameFiguresAsEachVendorWritesThem) {
+  qv::GpuInformations g;
+  g.memory_total = 8589934592;
+  g.memory_used = 1073741823;
+  g.memory_free = 0;
+  g.temperature = 45;
+  g.utilization = 37;
+  g.clock_speed = 1850;
+  g.wattage = 15.25;  // an exact half at one decimal goes to the even digit
+  g.fan_percent = 40;
+  EXPECT_EQ(qv::to_json(g).dump(),
+            R"({"name":null,"driver_version":null,"memory_total":"8 GB",)"
+            R"("memory_used":"1024 MB","memory_free":"0 MB","temperature":"45 °C",)"
+            R"("utilization":"37 %","clock_speed":"1.85 GHz","wattage":"15.2 W",)"
+            R"("fan_speed":"40 %","performance_state":null})");
+  g.vendor = qv::GpuInformations::Vendor::Amd;
+  g.clock_speed = UINT64_C(18446744073709);  // never GHz, however large
+  g.fan_percent = std::nullopt;
+  g.fan_rpm = "n/a";
+  EXPECT_EQ(qv::to_json(g).dump(),
+            R"({"name":null,"driver_version":null,"memory_total":"8 GB",)"
+            R"("memory_used":"1024 MB","memory_free":"0 MB","temperature":"45 °C",)"
+            R"("utilization":"37%","clock_speed":"18446744073709 MHz","wattage":"15.250 W",)"
+            R"("fan_speed":"n/a RPM","performance_state":null})");
 }
 
 TEST(AmdGpu, FindsTheFirstAmdCard) {
@@ -91,6 +117,15 @@ TEST(AmdGpu, FindsTheFirstAmdCard) {
 TEST(AmdGpu, ReadsEveryFileOfTheCard) {
   auto got = qv::get_amd_gpu_informations(qv::SysRoot(qvtest::fixture("gpu-amd-navi")), kNamed);
   ASSERT_TRUE(got.info);
+  const auto& g = *got.info;
+  EXPECT_EQ(g.vendor, qv::GpuInformations::Vendor::Amd);
+  EXPECT_EQ(g.memory_total, UINT64_C(8589934592));
+  EXPECT_EQ(g.temperature, 45u);
+  EXPECT_EQ(g.utilization, 37u);
+  EXPECT_EQ(g.clock_speed, 1850u);
+  EXPECT_EQ(g.wattage, 15.25);
+  EXPECT_EQ(g.fan_rpm, "1200");
+  EXPECT_EQ(g.fan_percent, std::nullopt);
   EXPECT_EQ(qv::to_json(*got.info).dump(),
             R"({"name":"Test Card","driver_version":null,"memory_total":"8 GB",)"
             R"("memory_used":"1 GB","memory_free":"7 GB","temperature":"45 °C",)"
@@ -123,7 +158,7 @@ TEST(Vulkan, MesaSoftwareDeviceNamesTheCard) {
   auto got = qv::get_amd_gpu_informations(qv::SysRoot(qvtest::fixture("gpu-amd-navi")));
   ASSERT_TRUE(got.info);
   EXPECT_EQ(got.info->name, name);
-  EXPECT_EQ(got.info->memory_total, "8 GB");  // the sysfs fields are still those of the card
+  EXPECT_EQ(got.info->memory_total, UINT64_C(8589934592));  // the sysfs fields are the card's
 
   // No driver at all: the instance cannot be made and the name is null.
   ::setenv("VK_ICD_FILENAMES", "/nonexistent/icd.json", 1);

@@ -10,19 +10,33 @@
 namespace qv {
 
 Json to_json(const GpuInformations& g) {
-  auto opt = [](const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); };
+  const bool nvidia = g.vendor == GpuInformations::Vendor::Nvidia;
+  // Each figure's text, or null when it is absent.
+  auto text = [](const auto& v, auto format) { return v ? Json(format(*v)) : Json(nullptr); };
+  auto word = [](const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); };
+  auto memory = [](uint64_t bytes) { return add_memory_unit(bytes); };
   Json j = Json::object();
-  j["name"] = opt(g.name);
-  j["driver_version"] = opt(g.driver_version);
-  j["memory_total"] = opt(g.memory_total);
-  j["memory_used"] = opt(g.memory_used);
-  j["memory_free"] = opt(g.memory_free);
-  j["temperature"] = opt(g.temperature);
-  j["utilization"] = opt(g.utilization);
-  j["clock_speed"] = opt(g.clock_speed);
-  j["wattage"] = opt(g.wattage);
-  j["fan_speed"] = opt(g.fan_speed);
-  j["performance_state"] = opt(g.performance_state);
+  j["name"] = word(g.name);
+  j["driver_version"] = word(g.driver_version);
+  j["memory_total"] = text(g.memory_total, memory);
+  j["memory_used"] = text(g.memory_used, memory);
+  j["memory_free"] = text(g.memory_free, memory);
+  j["temperature"] = text(g.temperature, [](uint64_t c) { return std::to_string(c) + " °C"; });
+  j["utilization"] = text(g.utilization, [nvidia](uint64_t percent) {
+    return std::to_string(percent) + (nvidia ? " %" : "%");
+  });
+  j["clock_speed"] = text(g.clock_speed, [nvidia](uint64_t mhz) {
+    // NVIDIA's clock is a 32-bit reading; AMD's stays in MHz however large.
+    return nvidia ? add_clock_speed_unit(static_cast<uint32_t>(mhz)) : std::to_string(mhz) + " MHz";
+  });
+  j["wattage"] =
+      text(g.wattage, [nvidia](double watts) { return fixed(watts, nvidia ? 1 : 3) + " W"; });
+  if (g.fan_percent) {
+    j["fan_speed"] = std::to_string(*g.fan_percent) + " %";
+  } else {
+    j["fan_speed"] = text(g.fan_rpm, [](const std::string& rpm) { return rpm + " RPM"; });
+  }
+  j["performance_state"] = word(g.performance_state);
   return j;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// get_gpu_informations: a description and live figures of one graphics card as display texts,
+// get_gpu_informations: a description and live figures of one graphics card, written as texts,
 // from NVIDIA's management library when it offers a device, else from the first AMD card.
 #include <asio/awaitable.hpp>
 #include <cstdint>
@@ -11,20 +11,27 @@
 
 namespace qv {
 
-// Every field is a display text, or absent (null) when it could not be read.
+// A description and live figures of one card, the figures as numbers; absent (null) when they
+// could not be read. The answer writes them as the texts of the vendor they came from.
 struct GpuInformations {
+  enum class Vendor { Nvidia, Amd };
+  Vendor vendor = Vendor::Nvidia;
   std::optional<std::string> name;
   std::optional<std::string> driver_version;
-  std::optional<std::string> memory_total;
-  std::optional<std::string> memory_used;
-  std::optional<std::string> memory_free;
-  std::optional<std::string> temperature;
-  std::optional<std::string> utilization;
-  std::optional<std::string> clock_speed;
-  std::optional<std::string> wattage;
-  std::optional<std::string> fan_speed;
+  std::optional<uint64_t> memory_total;  // bytes
+  std::optional<uint64_t> memory_used;
+  std::optional<uint64_t> memory_free;
+  std::optional<uint64_t> temperature;  // whole degrees Celsius
+  std::optional<uint64_t> utilization;  // percent busy
+  std::optional<uint64_t> clock_speed;  // MHz
+  std::optional<double> wattage;        // watts
+  std::optional<uint64_t> fan_percent;  // NVIDIA's fan speed
+  std::optional<std::string> fan_rpm;   // the AMD hwmon file's text, shown as it is, not parsed
   std::optional<std::string> performance_state;
 };
+// Memory through add_memory_unit, "45 °C", then per vendor: NVIDIA "37 %", the clock through
+// add_clock_speed_unit, watts with one decimal ("45.7 W"), the fan "40 %"; AMD "37%",
+// "1850 MHz" whatever the clock, watts with three decimals ("15.250 W"), the fan "1200 RPM".
 Json to_json(const GpuInformations& g);
 
 // Bytes in units of 2^30 ("GB") from 2^30 up, else of 2^20 ("MB"), rounded to a whole number

@@ -77,6 +77,7 @@ AmdAttempt get_amd_gpu_informations(const SysRoot& root, const VulkanNamer& name
   }
   const std::string device = *card + "/device";
   GpuInformations g;
+  g.vendor = GpuInformations::Vendor::Amd;
 
   // Each byte count is known only when its file reads and parses.
   uint64_t used = 0, total = 0;
@@ -87,11 +88,11 @@ AmdAttempt get_amd_gpu_informations(const SysRoot& root, const VulkanNamer& name
   if (auto text = read_trimmed(root, device + "/mem_info_vram_total")) {
     if (auto v = to_u64(*text)) has_total = true, total = *v;
   }
-  if (has_used) g.memory_used = add_memory_unit(used);
-  if (has_total) g.memory_total = add_memory_unit(total);
+  if (has_used) g.memory_used = used;
+  if (has_total) g.memory_total = total;
   // A used figure above the total (read a moment apart) gives 0 free rather than a wrapped
   // huge number.
-  if (has_used && has_total) g.memory_free = add_memory_unit(total > used ? total - used : 0);
+  if (has_used && has_total) g.memory_free = total > used ? total - used : 0;
   g.performance_state = read_trimmed(root, device + "/power_state");
 
   // Every hwmon entry is read; a later entry's file replaces an earlier one's value.
@@ -99,24 +100,21 @@ AmdAttempt get_amd_gpu_informations(const SysRoot& root, const VulkanNamer& name
   if (root.list(hwmon)) {
     for (const auto& entry : sorted_listing(root, hwmon)) {
       const std::string dir = hwmon + "/" + entry + "/";
-      if (auto fan = read_trimmed(root, dir + "fan1_input")) g.fan_speed = *fan + " RPM";
+      if (auto fan = read_trimmed(root, dir + "fan1_input")) g.fan_rpm = std::move(*fan);
       if (auto temp = read_trimmed(root, dir + "temp1_input")) {
-        g.temperature = std::to_string(to_u64(*temp).value_or(0) / 1000) + " °C";
+        g.temperature = to_u64(*temp).value_or(0) / 1000;
       }
       if (auto freq = read_trimmed(root, dir + "freq1_input")) {
-        g.clock_speed = std::to_string(to_u64(*freq).value_or(0) / 1000000) + " MHz";
+        g.clock_speed = to_u64(*freq).value_or(0) / 1000000;
       }
       auto power = read_trimmed(root, dir + "power1_average");
       if (!power) power = read_trimmed(root, dir + "power1_input");
-      if (power) {
-        double watts = static_cast<double>(to_u64(*power).value_or(0)) / 1000000.0;
-        g.wattage = fixed(watts, 3) + " W";
-      }
+      if (power) g.wattage = static_cast<double>(to_u64(*power).value_or(0)) / 1000000.0;
     }
   }
 
   if (auto busy = read_trimmed(root, device + "/gpu_busy_percent")) {
-    if (auto percent = to_u64(*busy)) g.utilization = std::to_string(*percent) + "%";
+    if (auto percent = to_u64(*busy)) g.utilization = *percent;
   }
   g.name = name();
   out.info = std::move(g);
