@@ -58,7 +58,7 @@ std::vector<Disk> group_partitions(std::string_view text, const BlockLookup& loo
       current = owner;
     } else {
       // A disk, or a partition whose disk is not listed: shown as a disk so it is not lost.
-      disks.push_back({name, size, {}, "0.0", "0.0", 0, 0});
+      disks.push_back({name, size, {}, 0, 0, 0, 0});
       current = disks.size() - 1;
     }
   }
