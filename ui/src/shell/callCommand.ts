@@ -8,12 +8,11 @@
 // `window["_" + error](errorText)`.
 
 import type {
-  ActionName,
-  Actions,
+  ArgsCommand,
   CommandAnswer,
+  CommandArgs,
   CommandName,
-  Queries,
-  QueryName,
+  NoArgsCommand,
   SettingsWriteName,
   SettingsWrites,
 } from './commands';
@@ -69,15 +68,15 @@ function defineReply(name: string, run: (value: unknown) => void): void {
  * returned (an error text). There is no time-out: an unanswered command stays pending. The
  * types of both come from the command table in commands.ts.
  */
-export function callCommand<K extends QueryName>(cmd: K): Promise<Queries[K]>;
+export function callCommand<K extends NoArgsCommand>(cmd: K): Promise<CommandAnswer<K>>;
 // The settings writes apart, so that code generic over the section type-checks its `configs`.
 export function callCommand<K extends SettingsWriteName>(
   cmd: K,
   args: { configs: SettingsWrites[K] },
 ): Promise<CommandAnswer<K>>;
-export function callCommand<K extends ActionName>(
+export function callCommand<K extends ArgsCommand>(
   cmd: K,
-  args: Actions[K],
+  args: CommandArgs<K>,
 ): Promise<CommandAnswer<K>>;
 export function callCommand(cmd: CommandName, args: object = {}): Promise<unknown> {
   return new Promise((resolve, reject) => {

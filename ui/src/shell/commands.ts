@@ -57,29 +57,28 @@ export type CommandName = keyof Commands;
 /** What command `K` answers. */
 export type CommandAnswer<K extends CommandName> = Commands[K]['answer'];
 
-/** The commands that take no arguments, and what each answers: the ones a page can poll. */
-export type Queries = {
-  [K in CommandName as Commands[K] extends { args: unknown } ? never : K]: CommandAnswer<K>;
-};
-export type QueryName = keyof Queries;
+/** The commands that take no arguments: the ones a page can poll. */
+export type NoArgsCommand = {
+  [K in CommandName]: Commands[K] extends { args: unknown } ? never : K;
+}[CommandName];
 
-/** The commands that take arguments, and their arguments object. */
-export type Actions = {
-  [K in CommandName as Commands[K] extends { args: unknown } ? K : never]: Commands[K] extends {
-    args: infer A;
-  }
-    ? A
-    : never;
-};
-export type ActionName = keyof Actions;
+/** The commands that take arguments. */
+export type ArgsCommand = Exclude<CommandName, NoArgsCommand>;
+
+/** The arguments object of command `K`. */
+export type CommandArgs<K extends ArgsCommand> = Commands[K] extends {
+  args: infer A extends object;
+}
+  ? A
+  : never;
+
+type ConfigsOf<A> = A extends { configs: infer C } ? C : never;
 
 /** The settings-writing commands, and the section record each takes as `configs`. */
 export type SettingsWrites = {
-  [K in ActionName as Actions[K] extends { configs: unknown } ? K : never]: Actions[K] extends {
-    configs: infer C;
-  }
-    ? C
-    : never;
+  [K in ArgsCommand as [ConfigsOf<CommandArgs<K>>] extends [never] ? never : K]: ConfigsOf<
+    CommandArgs<K>
+  >;
 };
 export type SettingsWriteName = keyof SettingsWrites;
 
