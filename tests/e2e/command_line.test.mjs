@@ -80,7 +80,8 @@ const isQuorvane = (w) => w.name === 'quorvane' && w.wmClass === '"quorvane" "Qu
 // The top-most of the program's windows and the cover (other windows are never mapped).
 const topmost = (display) => topLevels(display).find((w) => isQuorvane(w) || w.name === 'xmessage');
 
-async function until(what, check, timeoutMs = 30000) {
+// Generous: on a machine busy with builds WebKit takes its time to start.
+async function until(what, check, timeoutMs = 60000) {
   for (const end = Date.now() + timeoutMs; ; await sleep(200)) {
     const value = check();
     if (value) return value;
@@ -130,7 +131,10 @@ describe('one window per desktop session', () => {
           return child;
         };
         const first = launch();
-        await until('the first window', () => topLevels(xvfb.display).some(isQuorvane));
+        await until('the first window', () => {
+          assert.ok(isRunning(first.pid), `the first launch ended: ${first.stderrText}`);
+          return topLevels(xvfb.display).some(isQuorvane);
+        });
         // Another window covers the first (a new window maps on top: there is no window
         // manager); the second launch must bring a window of the program up again.
         launched.push(spawn('xmessage', ['-display', xvfb.display, '-geometry', '1000x700+0+0', 'cover'], { stdio: 'ignore' }));
