@@ -89,6 +89,14 @@ async function until(what, check, timeoutMs = 60000) {
   }
 }
 
+function stop(child) {
+  if (!child || child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
+  const ended = new Promise((r) => child.once('exit', r));
+  child.kill('SIGTERM');
+  const hard = setTimeout(() => child.kill('SIGKILL'), 3000);
+  return ended.finally(() => clearTimeout(hard));
+}
+
 // A private session bus: dbus-daemon prints its address on the given descriptor once it listens.
 function startSessionBus() {
   return new Promise((resolveBus, reject) => {
@@ -150,9 +158,10 @@ describe('one window per desktop session', () => {
         assert.equal(topLevels(xvfb.display).filter(isQuorvane).length, windows);
         assert.ok(isRunning(first.pid), first.stderrText);
       } finally {
-        for (const child of [...launched, bus?.process, xvfb.process]) {
-          if (child && child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
-        }
+        // Xvfb ended by SIGTERM removes its lock file and socket, which a later Xvfb would
+        // otherwise have to find stale.
+        await Promise.all([...launched, bus?.process].map(stop));
+        await stop(xvfb.process);
         rmSync(scratch, { recursive: true, force: true });
       }
     });
