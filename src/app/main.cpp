@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "config.hpp"
+#include "settings/config.hpp"
 #include "window.hpp"
 
 namespace {

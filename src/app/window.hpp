@@ -2,7 +2,7 @@
 // The window shell: the one GTK window with the web view that shows the embedded page.
 #include <gtk/gtk.h>
 
-#include "command.hpp"
+#include "protocol/command.hpp"
 
 namespace qv::app {
 
