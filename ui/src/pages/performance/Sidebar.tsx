@@ -37,10 +37,15 @@ const Bar = styled.nav`
   }
 `;
 
+// A title longer than the sidebar (none of the eight languages has one) is cut with an
+// ellipsis and shown whole on hover.
 const SidebarTitle = styled.h2`
   font-size: 1.5em;
   font-weight: normal;
   margin-bottom: 20px;
+  white-space: nowrap;
+  overflow: hidden;
+  text-overflow: ellipsis;
 `;
 
 const Entries = styled.ul`
@@ -145,7 +150,7 @@ export function Sidebar({ selected, onSelect }: SidebarProps) {
 
   return (
     <Bar>
-      <SidebarTitle>{t('sidebar.performance')}</SidebarTitle>
+      <SidebarTitle title={t('sidebar.performance')}>{t('sidebar.performance')}</SidebarTitle>
       <Entries>
         {entry('CPU', t('sidebar.cpu'), cpu, undefined, 100)}
         {maxMemory > 0 && entry('Memory', t('sidebar.memory'), memory, undefined, maxMemory)}
