@@ -150,8 +150,14 @@ async function tourLanguage(app, language, problems, samples = SAMPLES) {
   for (const [key, name, ready] of PAGES) {
     await app.click(await app.findElement(`nav [data-page="${key}"]`));
     await app.waitFor(ready, { timeoutMs: waitMs });
+    if (key === 'Proc') {
+      // With the search box open, which shares the bar with the page buttons.
+      await app.click(await app.findElement('[data-role="search-toggle"]'));
+      await app.waitFor('return document.querySelector("[data-role=search-box]") !== null', { timeoutMs: waitMs });
+    }
     if (key !== 'Performance') {
       await shoot(name);
+      if (key === 'Proc') await app.click(await app.findElement('[data-role="search-toggle"]'));
       continue;
     }
     // Every entry the fixture machine has, and at least one disk, before the sidebar is toured.
