@@ -20,6 +20,10 @@ bool automation_requested() {
 
 namespace {
 
+// The smallest inner size of the window.
+constexpr int kMinWidth = 640;
+constexpr int kMinHeight = 480;
+
 // The view shows the embedded page and nothing else: navigation to any other address is
 // refused, in the top frame and in frames, and so is every new window.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -148,6 +152,10 @@ GtkWindow* open_window(GtkApplication* app, const CommandEnv& env) {
   gtk_widget_set_name(window, "main");
   gtk_window_set_title(GTK_WINDOW(window), "quorvane");
   gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
+  // The page is laid out to stay readable down to 640 x 480 in every language; below that the
+  // navigation bar's buttons would collide, so the window does not shrink further. Asked of
+  // the view, so the limit is the page's own size, not the size with the window's frame.
+  gtk_widget_set_size_request(GTK_WIDGET(view), kMinWidth, kMinHeight);
   gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
   gtk_window_set_decorated(GTK_WINDOW(window), TRUE);
   set_icon(GTK_WINDOW(window));

@@ -14,6 +14,11 @@ interface Colors {
   $foreground: string;
 }
 
+// The settings and search buttons sit at the edges, in room the bar keeps free for them on both
+// sides, so the page buttons stay centred and never run under them; the search box takes its
+// place in the row after the page buttons, and narrows when the window is too narrow for both.
+const EDGE_ROOM = 'calc(1em + 40px)';
+
 const Bar = styled.nav<{ $background: string }>`
   position: fixed;
   top: 0;
@@ -25,10 +30,13 @@ const Bar = styled.nav<{ $background: string }>`
   display: flex;
   align-items: center;
   justify-content: center;
+  padding: 0 ${EDGE_ROOM};
 `;
 
 const Links = styled.ul`
   display: flex;
+  flex: none;
+  margin: 0 auto;
   list-style: none;
 `;
 
@@ -36,6 +44,7 @@ const Links = styled.ul`
 // transparent with their text in the buttons' background colour.
 const NavButton = styled.button<Colors & { $current: boolean }>`
   display: flex;
+  white-space: nowrap;
   align-items: center;
   gap: 8px;
   border-radius: 4px;
@@ -65,9 +74,9 @@ const RightEdge = styled.div`
 `;
 
 const SearchBox = styled.input<Colors>`
-  position: absolute;
-  right: 5em;
-  width: 15%;
+  flex: 0 1 15%;
+  min-width: 48px;
+  margin-left: 10px;
   padding: 2px 4px;
   border-radius: 2px;
   border: none;

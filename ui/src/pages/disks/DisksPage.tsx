@@ -72,7 +72,7 @@ export function DisksPage() {
                     )}
                     <ItemRow>
                       {partitionItems(partition).map(({ kind, text }) => (
-                        <Item key={kind} $kind={kind} data-item={kind}>
+                        <Item key={kind} $kind={kind} data-item={kind} title={text}>
                           {text}
                         </Item>
                       ))}
