@@ -32,14 +32,14 @@ export function SensorsPage() {
     chips !== null && batteries !== null && shownChips.length === 0 && batteries.length === 0;
 
   const period = config.sensors_update_time;
-  usePolling<unknown>('get_sensors', period, (answer) => {
-    if (Array.isArray(answer)) setChips(answer as HwMonData[]);
+  usePolling('get_sensors', period, (answer) => {
+    if (Array.isArray(answer)) setChips(answer);
   });
-  usePolling<unknown>(
+  usePolling(
     'get_batteries',
     period,
     (answer) => {
-      if (Array.isArray(answer)) setBatteries(answer as BatteryData[]);
+      if (Array.isArray(answer)) setBatteries(answer);
     },
     { errorText: 'Error fetching battery data:' },
   );
