@@ -1,10 +1,12 @@
 import styled from 'styled-components';
 import { useTranslation } from 'react-i18next';
+import type { RefObject } from 'react';
 import type { IconType } from 'react-icons';
 import { BsCpu, BsFloppy, BsSearch, BsSpeedometer2, BsThermometerHalf } from 'react-icons/bs';
 import { LuSettings2 } from 'react-icons/lu';
 import type { TranslationKey } from '../i18n';
 import type { NavbarConfig } from './config';
+import { FOCUS_RING } from './focus';
 import type { PageKey } from './pages';
 import { usePageStore } from './pageStore';
 import { useSectionSettings } from './useSectionSettings';
@@ -61,6 +63,12 @@ const NavButton = styled.button<Colors & { $current: boolean }>`
     background: ${(p) => p.$background};
     color: ${(p) => p.$foreground};
   }
+
+  /* The ring in the buttons' own colour stands out against the bar whatever its colours. */
+  &:focus-visible {
+    outline: 2px solid ${(p) => p.$background};
+    outline-offset: 2px;
+  }
 `;
 
 const LeftEdge = styled.div`
@@ -83,6 +91,11 @@ const SearchBox = styled.input<Colors>`
   outline: none;
   color: ${(p) => p.$foreground};
   background: ${(p) => p.$background};
+
+  &:focus-visible {
+    outline: ${FOCUS_RING};
+    outline-offset: 1px;
+  }
 `;
 
 const PAGE_BUTTONS: ReadonlyArray<{ page: PageKey; icon: IconType; label: TranslationKey }> = [
@@ -97,13 +110,19 @@ export interface NavbarProps {
   searchOpen: boolean;
   onNavigate: (page: PageKey) => void;
   onToggleSearch: () => void;
+  /** Escape in the search box: closes and clears it, as its button does. */
+  onCloseSearch: () => void;
+  searchBox: RefObject<HTMLInputElement>;
+  searchToggle: RefObject<HTMLButtonElement>;
 }
 
 /**
  * The fixed bar at the top. Its colours are read once, when the page starts: changes made on the
  * settings page reach it at the next start.
  */
-export function Navbar({ page, searchOpen, onNavigate, onToggleSearch }: NavbarProps) {
+export function Navbar(props: NavbarProps) {
+  const { page, searchOpen, onNavigate, onToggleSearch, onCloseSearch, searchBox, searchToggle } =
+    props;
   const { t } = useTranslation();
   const { config } = useSectionSettings('navbar');
   const processSearch = usePageStore((s) => s.processSearch);
@@ -115,8 +134,11 @@ export function Navbar({ page, searchOpen, onNavigate, onToggleSearch }: NavbarP
       <LeftEdge>
         <NavButton
           {...colors}
+          type="button"
           $current={page === 'Config'}
           data-page="Config"
+          aria-label={t('navbar.config')}
+          title={t('navbar.config')}
           aria-current={page === 'Config' ? 'page' : undefined}
           onClick={() => onNavigate('Config')}
         >
@@ -128,6 +150,7 @@ export function Navbar({ page, searchOpen, onNavigate, onToggleSearch }: NavbarP
           <li key={target}>
             <NavButton
               {...colors}
+              type="button"
               $current={page === target}
               data-page={target}
               aria-current={page === target ? 'page' : undefined}
@@ -144,16 +167,33 @@ export function Navbar({ page, searchOpen, onNavigate, onToggleSearch }: NavbarP
             <SearchBox
               $background={config.navbar_search_background_color}
               $foreground={config.navbar_search_foreground_color}
+              ref={searchBox}
               data-role="search-box"
               type="text"
+              aria-label={t('navbar.search.toggle')}
               autoFocus
+              onKeyDown={(e) => {
+                if (e.key !== 'Escape') return;
+                e.preventDefault();
+                onCloseSearch();
+              }}
               placeholder={t('navbar.search.placeholder')}
               value={processSearch}
               onChange={(e) => setProcessSearch(e.target.value)}
             />
           )}
           <RightEdge>
-            <NavButton {...colors} $current data-role="search-toggle" onClick={onToggleSearch}>
+            <NavButton
+              {...colors}
+              ref={searchToggle}
+              type="button"
+              $current
+              data-role="search-toggle"
+              aria-label={t('navbar.search.toggle')}
+              aria-expanded={searchOpen}
+              title={t('navbar.search.toggle')}
+              onClick={onToggleSearch}
+            >
               <BsSearch />
             </NavButton>
           </RightEdge>

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, renderHook } from '@testing-library/react';
 import { installFakeHost, type FakeHost } from './testing/fakeHost';
-import { usePolling } from './usePolling';
+import { MAX_TIMER_MS, timerDelay, usePolling } from './usePolling';
 
 let host: FakeHost;
 let posted: FakeHost['posted'];
@@ -86,5 +86,30 @@ describe('usePolling', () => {
     renderHook(() => usePolling('get_sensors', 0, () => undefined));
     act(() => void vi.advanceTimersByTime(1000));
     expect(posted).toHaveLength(11);
+  });
+
+  it.each([2 ** 31, 4294967295, Number.POSITIVE_INFINITY])(
+    'a period of %s ms past the timer limit waits the longest delay instead of firing at once',
+    (period) => {
+      renderHook(() => usePolling('get_sensors', period, () => undefined));
+      act(() => void vi.advanceTimersByTime(60000));
+      expect(posted).toHaveLength(1);
+      act(() => void vi.advanceTimersByTime(MAX_TIMER_MS - 60000));
+      expect(posted).toHaveLength(2);
+    },
+  );
+});
+
+describe('timer delays', () => {
+  it.each([
+    [0, 100],
+    [-5, 100],
+    [Number.NaN, 100],
+    [1000, 1000],
+    [2147483647, 2147483647],
+    [2147483648, 2147483647],
+    [Number.POSITIVE_INFINITY, 2147483647],
+  ])('a period of %s is armed as %s ms', (period, delay) => {
+    expect(timerDelay(period)).toBe(delay);
   });
 });

@@ -13,6 +13,15 @@ export interface PollingOptions {
 // file may hold 0): such periods are raised to it.
 export const MIN_POLL_PERIOD_MS = 100;
 
+// The longest delay a page timer takes: a longer one wraps around and fires almost at once.
+export const MAX_TIMER_MS = 2147483647;
+
+/** The delay a timer is armed with for `period`: raised to the lowest and cut to the longest. */
+export function timerDelay(period: number): number {
+  if (!Number.isFinite(period)) return period > 0 ? MAX_TIMER_MS : MIN_POLL_PERIOD_MS;
+  return Math.min(Math.max(period, MIN_POLL_PERIOD_MS), MAX_TIMER_MS);
+}
+
 /**
  * The polling rule: calls `command` at once and then every `period` milliseconds while the
  * calling element is shown. A new period stops the timer, calls at once and starts a new timer.
@@ -47,9 +56,8 @@ export function usePolling<K extends NoArgsCommand>(
         },
       );
     };
-    const ms = Number.isFinite(period) ? Math.max(period, MIN_POLL_PERIOD_MS) : MIN_POLL_PERIOD_MS;
     call();
-    const timer = setInterval(call, ms);
+    const timer = setInterval(call, timerDelay(period));
     return () => {
       alive = false;
       clearInterval(timer);

@@ -1,6 +1,8 @@
 import { useCallback, useMemo, useRef, useState } from 'react';
+import { useTranslation } from 'react-i18next';
 import { callCommand } from '../../shell/callCommand';
 import { usePageStore } from '../../shell/pageStore';
+import { EmptyNote } from '../../shell/EmptyNote';
 import type { TotalUsage } from '../../shell/records';
 import { Spinner } from '../../shell/Spinner';
 import { usePolling } from '../../shell/usePolling';
@@ -37,6 +39,7 @@ function keptIfEqual(old: TotalUsage, next: TotalUsage): TotalUsage {
 
 /** The processes page: the live process table, its totals, sorting, selection and the kill bar. */
 export function ProcessesPage() {
+  const { t } = useTranslation();
   const { config } = useSectionSettings('processes');
   const search = usePageStore((s) => s.processSearch);
 
@@ -124,6 +127,9 @@ export function ProcessesPage() {
           colors={colors}
           scroller={scroller}
         />
+      )}
+      {rows.length > 0 && displayed.length === 0 && (
+        <EmptyNote role="search" text={t('proc.no_match')} />
       )}
       {selected !== null && (
         <KillBar
