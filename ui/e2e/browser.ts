@@ -59,13 +59,15 @@ export interface OpenedPage {
   foreignRequests: string[];
 }
 
+export interface OpenOptions extends FakeNativeOptions {
+  /** A script run in the page before any of its own, after the fake native side is installed. */
+  initScript?: string;
+}
+
 export interface BrowserEnv {
   origin: string;
   /** A fresh context and page with the fake native side installed, at the built page. */
-  open(
-    options?: FakeNativeOptions,
-    viewport?: { width: number; height: number },
-  ): Promise<OpenedPage>;
+  open(options?: OpenOptions, viewport?: { width: number; height: number }): Promise<OpenedPage>;
   close(): Promise<void>;
 }
 
@@ -99,6 +101,7 @@ export async function startBrowser(): Promise<BrowserEnv> {
         if (!r.url().startsWith(origin + '/')) foreignRequests.push(r.url());
       });
       const native = await installFakeNative(page, options);
+      if (options.initScript) await page.addInitScript(options.initScript);
       await page.goto(origin + '/index.html');
       return { page, native, consoleLines, foreignRequests };
     },

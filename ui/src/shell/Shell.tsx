@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useState, type ComponentType } from 'react';
+import { useCallback, useLayoutEffect, useState, type ComponentType } from 'react';
 import styled from 'styled-components';
 import { ProcessesPage } from '../pages/processes';
 import { PerformancePage } from '../pages/performance';
@@ -63,8 +63,10 @@ export function Shell() {
     else setSearchOpen(true);
   }, [searchOpen, closeSearch]);
 
-  useEffect(() => {
-    // The keys keep their default action.
+  // Listening starts in the same task that puts the frame into the document, before the
+  // browser can paint it or hand it a key: a plain effect would start later, and a shortcut
+  // pressed as soon as the window shows would be lost. The keys keep their default action.
+  useLayoutEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
       const target = shortcutTarget(event);
       if (target) navigate(target);
