@@ -2,7 +2,8 @@
 // driven through playwright-core.
 //
 //   const env = await startBrowser();            // in beforeAll
-//   const { page, native, consoleLines } = await env.open({ handlers: {...} });
+//   const { page, native, consoleLines } = await env.open({ handlers: {...} });  // in a test;
+//                                                 // the page is closed when the test ends
 //   ... test ...
 //   await env.close();                            // in afterAll
 import { createServer, type Server } from 'node:http';
@@ -10,6 +11,7 @@ import { readFile } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
 import { extname, join, normalize, resolve } from 'node:path';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { onTestFinished } from 'vitest';
 import { installFakeNative, type FakeNative, type FakeNativeOptions } from './fakeNative';
 
 export const DIST = resolve(import.meta.dirname, '..', 'dist');
@@ -93,6 +95,9 @@ export async function startBrowser(): Promise<BrowserEnv> {
     async open(options = {}, viewport = { width: 800, height: 600 }) {
       const context = await browser.newContext({ viewport });
       contexts.push(context);
+      // A page lives as long as its test: one left open would go on polling (every 200 ms in
+      // some tests) and slow every later test of the file on a busy machine.
+      onTestFinished(() => context.close().catch(() => undefined));
       const page = await context.newPage();
       const consoleLines: string[] = [];
       const foreignRequests: string[] = [];

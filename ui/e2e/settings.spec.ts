@@ -117,8 +117,6 @@ describe('the settings page', () => {
     await input.fill('999');
     await input.fill('');
     expect(await input.inputValue()).toBe('2000');
-    await page.waitForTimeout(200);
-    expect(native.callsOf('set_sensors_configs')).toEqual([]);
 
     // Over the first digit: 2000 becomes 3000.
     await input.click();
@@ -127,6 +125,9 @@ describe('the settings page', () => {
     await input.pressSequentially('3');
     expect(await input.inputValue()).toBe('3000');
     await native.waitForCalls('set_sensors_configs', 1);
+    // Messages arrive in the order the page sent them: had 999 or the empty field been sent,
+    // that call would come first.
+    expect(native.callsOf('set_sensors_configs')).toHaveLength(1);
     expect(lastConfigs(native.callsOf('set_sensors_configs'))?.sensors_update_time).toBe(3000);
     await input.press('ArrowUp');
     await native.waitForCalls('set_sensors_configs', 2);
