@@ -5,7 +5,9 @@ export default defineConfig({
   test: {
     environment: 'node',
     include: ['e2e/**/*.spec.ts'],
-    testTimeout: 30000,
+    // A test waits on several polled expectations in turn; on a machine busy with builds each
+    // step of a page takes seconds, so a test gets room for a few of them.
+    testTimeout: 60000,
     hookTimeout: 60000,
     fileParallelism: false,
     // The machine may be busy building: give polled expectations time rather than fail.

@@ -169,8 +169,10 @@ export async function start({ env = {}, sysroot } = {}) {
       },
     };
     // findElement waits up to 5 s for its element to appear (the page draws after its first
-    // command replies); scripts may run 10 s.
-    await session.setTimeouts({ implicit: 5000, script: 10000, pageLoad: 10000 });
+    // command replies). A script waits for the page to be free to run it, which on a machine
+    // busy with builds may take longer than the script itself: scripts may run 30 s, as long
+    // as the longest condition the tests wait for.
+    await session.setTimeouts({ implicit: 5000, script: 30000, pageLoad: 10000 });
     // The first document may still be loading when the session opens.
     await app.waitFor('return document.readyState === "complete" && location.protocol === "quorvane:"', {
       timeoutMs: 30000,
