@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "dispatcher.hpp"
-#include "proc_list.hpp"
+#include "processes/list.hpp"
+#include "protocol/dispatcher.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "dispatcher.hpp"
+#include "protocol/dispatcher.hpp"
 
 namespace qvtest {
 
@@ -21,8 +21,8 @@ struct ScratchDir {
 };
 
 struct Reply {
-  bool ok = false;   // answered on the callback identifier
-  qv::Json value;    // the parsed reply value
+  bool ok = false;  // answered on the callback identifier
+  qv::Json value;   // the parsed reply value
 };
 
 // Sends one message through a dispatcher with the real command table and waits for its reply.

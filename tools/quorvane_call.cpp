@@ -5,7 +5,7 @@
 #include <iostream>
 #include <string>
 
-#include "dispatcher.hpp"
+#include "protocol/dispatcher.hpp"
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "dispatcher.hpp"
+#include "protocol/dispatcher.hpp"
 
 namespace qv::app {
 

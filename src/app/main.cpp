@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "config.hpp"
+#include "settings/config.hpp"
 #include "window.hpp"
 
 int main() {

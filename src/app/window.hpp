@@ -1,6 +1,6 @@
 #pragma once
 // The window shell: the one GTK window with the web view that shows the embedded page.
-#include "command.hpp"
+#include "protocol/command.hpp"
 
 namespace qv::app {
 

@@ -1,22 +1,22 @@
 // The command table: every command the page can call, where it runs and its argument key.
 // Each collector module keeps its handlers in src/core/<module>.cpp and lists them here,
 // below its own marker.
-#include "command.hpp"
+#include "protocol/command.hpp"
 // -- includes: config
-#include "config_commands.hpp"
+#include "settings/commands.hpp"
 // -- includes: memory, total_usages, proc
-#include "memory.hpp"
-#include "proc_kill.hpp"
-#include "proc_list.hpp"
-#include "total_usages.hpp"
+#include "machine/memory.hpp"
+#include "machine/total_usages.hpp"
+#include "processes/kill.hpp"
+#include "processes/list.hpp"
 // -- includes: cpu, sensors, battery
-#include "battery.hpp"
-#include "cpu.hpp"
-#include "sensors.hpp"
+#include "hardware/battery.hpp"
+#include "hardware/sensors.hpp"
+#include "machine/cpu.hpp"
 // -- includes: gpu, disk, network
-#include "disk.hpp"
-#include "gpu.hpp"
-#include "network.hpp"
+#include "hardware/gpu.hpp"
+#include "network/network.hpp"
+#include "storage/disk.hpp"
 
 namespace qv {
 

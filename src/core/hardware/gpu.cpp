@@ -1,0 +1,63 @@
+#include "hardware/gpu.hpp"
+
+#include <iostream>
+#include <sstream>
+
+#include "hardware/gpu_amd.hpp"
+#include "hardware/gpu_nvml.hpp"
+#include "system/text.hpp"
+
+namespace qv {
+
+Json to_json(const GpuInformations& g) {
+  auto opt = [](const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); };
+  Json j = Json::object();
+  j["name"] = opt(g.name);
+  j["driver_version"] = opt(g.driver_version);
+  j["memory_total"] = opt(g.memory_total);
+  j["memory_used"] = opt(g.memory_used);
+  j["memory_free"] = opt(g.memory_free);
+  j["temperature"] = opt(g.temperature);
+  j["utilization"] = opt(g.utilization);
+  j["clock_speed"] = opt(g.clock_speed);
+  j["wattage"] = opt(g.wattage);
+  j["fan_speed"] = opt(g.fan_speed);
+  j["performance_state"] = opt(g.performance_state);
+  return j;
+}
+
+std::string add_memory_unit(uint64_t bytes) {
+  constexpr uint64_t kGiB = uint64_t{1} << 30;
+  constexpr uint64_t kMiB = uint64_t{1} << 20;
+  // Below 2^20 the MB band goes on down: a few KiB read "0 MB", as zero does.
+  if (bytes >= kGiB) return fixed(static_cast<double>(bytes) / kGiB, 0) + " GB";
+  return fixed(static_cast<double>(bytes) / kMiB, 0) + " MB";
+}
+
+std::string add_clock_speed_unit(uint32_t mhz) {
+  if (mhz < 1000) return std::to_string(mhz) + " MHz";
+  return fixed(mhz / 1000.0, 2) + " GHz";
+}
+
+std::optional<GpuInformations> collect_gpu_informations(const SysRoot& root, std::ostream& err) {
+  if (has_nvidia_gpu()) {
+    auto nvidia = get_nvidia_gpu_informations();
+    if (nvidia.info) return nvidia.info;
+    err << "Failed to get NVIDIA GPU information: " + nvidia.failure + "\n";
+  }
+  if (!has_amd_gpu(root)) return std::nullopt;
+  auto amd = get_amd_gpu_informations(root);
+  if (amd.info) return amd.info;
+  err << "Failed to get AMD GPU information: \"" + amd.failure + "\"\n";
+  return std::nullopt;
+}
+
+asio::awaitable<Outcome> get_gpu_informations(Json, CommandEnv env) {
+  // Each failure line is written whole, so lines of overlapping calls do not interleave.
+  std::ostringstream lines;
+  auto info = collect_gpu_informations(env.root, lines);
+  if (!lines.str().empty()) std::cerr << lines.str() << std::flush;
+  co_return Outcome::ok(info ? to_json(*info) : Json(nullptr));
+}
+
+}  // namespace qv

@@ -1,0 +1,118 @@
+#include "machine/cpu.hpp"
+
+#include <asio/steady_timer.hpp>
+#include <asio/use_awaitable.hpp>
+#include <chrono>
+
+#include "hardware/sensors.hpp"
+#include "machine/cpu_times.hpp"
+#include "system/program_output.hpp"
+#include "system/text.hpp"
+
+namespace qv {
+
+namespace {
+
+// lscpu is a local program that answers in milliseconds; one that hangs (a stuck sysfs read, a
+// broken wrapper) must not hold a worker and the page's processor view for ever.
+constexpr std::chrono::milliseconds kLscpuLimit{2000};
+
+Json text_or_null(const std::optional<std::string>& v) {
+  return v ? Json(*v) : Json(nullptr);
+}
+
+// The base and maximum clocks of processor 0 in kHz. When a cpufreq file is missing, lscpu's
+// minimum or maximum in MHz stands in, converted to kHz; lscpu runs at most once per call.
+class ClockReader {
+ public:
+  explicit ClockReader(const SysRoot& root) : root_(root) {}
+
+  std::optional<std::string> clock(std::string_view cpufreq_file, std::string_view lscpu_label) {
+    if (auto text = root_.read(std::string("/sys/devices/system/cpu/cpu0/cpufreq/") +
+                               std::string(cpufreq_file))) {
+      return std::string(trim(*text));
+    }
+    if (!lscpu_ran_) {
+      lscpu_ = program_output("lscpu", {}, kLscpuLimit);
+      lscpu_ran_ = true;
+    }
+    if (!lscpu_) return std::nullopt;
+    return lscpu_khz(*lscpu_, lscpu_label);
+  }
+
+ private:
+  const SysRoot& root_;
+  bool lscpu_ran_ = false;
+  std::optional<std::string> lscpu_;
+};
+
+}  // namespace
+
+Json to_json(const CpuInformations& info) {
+  Json j = Json::object();
+  j["name"] = text_or_null(info.name);
+  j["socket"] = text_or_null(info.socket);
+  j["cores"] = text_or_null(info.cores);
+  j["threads"] = text_or_null(info.threads);
+  j["usage"] = info.usage ? Json(*info.usage) : Json(nullptr);
+  j["current_speed"] = text_or_null(info.current_speed);
+  j["base_speed"] = text_or_null(info.base_speed);
+  j["max_speed"] = text_or_null(info.max_speed);
+  j["virtualization"] = text_or_null(info.virtualization);
+  j["uptime"] = text_or_null(info.uptime);
+  j["temperature"] = text_or_null(info.temperature);
+  return j;
+}
+
+std::optional<CpuInformations> read_cpu_description(const SysRoot& root) {
+  CpuInformations out;
+  ClockReader clocks(root);
+  out.base_speed = clocks.clock("base_frequency", "CPU min MHz:");
+  out.max_speed = clocks.clock("cpuinfo_max_freq", "CPU max MHz:");
+
+  auto cpuinfo_text = root.read("/proc/cpuinfo");
+  if (!cpuinfo_text) return std::nullopt;
+  CpuInfo info = parse_cpuinfo(*cpuinfo_text);
+  if (!info.name || !info.cores || !info.threads) return std::nullopt;
+  out.name = std::move(info.name);
+  out.cores = std::move(info.cores);
+  out.threads = std::move(info.threads);
+  out.socket = std::to_string(info.packages.size());
+  out.current_speed = mean_clock_ghz(info.clocks_mhz);
+  out.virtualization = std::move(info.virtualization);
+
+  auto uptime_text = root.read("/proc/uptime");
+  if (!uptime_text) return std::nullopt;
+  out.uptime = format_uptime(*uptime_text);
+  if (!out.uptime) return std::nullopt;
+
+  out.temperature = pick_cpu_temperature(get_hwmon_data(root));
+  return out;
+}
+
+asio::awaitable<std::optional<CpuInformations>> get_cpu_info(SysRoot root,
+                                                             asio::any_io_executor executor) {
+  auto info = read_cpu_description(root);
+  if (!info) co_return std::nullopt;
+  CpuSnapshot snapshot(root);
+  asio::steady_timer timer(executor, std::chrono::milliseconds(200));
+  co_await timer.async_wait(asio::use_awaitable);
+  snapshot.refresh();
+  std::vector<float> usages;
+  for (const auto& cpu : snapshot.cpus()) usages.push_back(cpu.usage);
+  info->usage = mean_usage(usages);
+  co_return info;
+}
+
+Command get_cpu_informations_command() {
+  Command c;
+  c.name = "get_cpu_informations";
+  c.runs = Runs::Worker;
+  c.run_worker = [](Json, CommandEnv env) -> asio::awaitable<Outcome> {
+    auto info = co_await get_cpu_info(env.root, env.executor);
+    co_return Outcome::ok(info ? to_json(*info) : Json(nullptr));
+  };
+  return c;
+}
+
+}  // namespace qv

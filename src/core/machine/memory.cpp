@@ -1,0 +1,73 @@
+#include "machine/memory.hpp"
+
+#include <limits>
+
+#include "system/text.hpp"
+
+namespace qv {
+
+namespace {
+
+Json optional_json(const std::optional<int64_t>& v) {
+  return v ? Json(*v) : Json(nullptr);
+}
+
+}  // namespace
+
+Json to_json(const Memory& m) {
+  Json j = Json::object();
+  j["total"] = optional_json(m.total);
+  j["free"] = optional_json(m.free);
+  j["available"] = optional_json(m.available);
+  j["cached"] = optional_json(m.cached);
+  j["active"] = optional_json(m.active);
+  j["swap_total"] = optional_json(m.swap_total);
+  j["swap_cache"] = optional_json(m.swap_cache);
+  return j;
+}
+
+// /proc/meminfo:
+//   MemTotal:       16318404 kB
+//   Active:          4049056 kB
+//   Active(anon):    2010392 kB
+// The key is compared with its colon, so "Active(anon):" is not "Active:" and "SwapCached:" is
+// not "Cached:".
+Memory parse_meminfo(std::string_view text) {
+  Memory m;
+  struct Key {
+    std::string_view prefix;
+    std::optional<int64_t> Memory::*field;
+  };
+  static constexpr Key keys[] = {
+      {"MemTotal:", &Memory::total},         {"MemFree:", &Memory::free},
+      {"MemAvailable:", &Memory::available}, {"Cached:", &Memory::cached},
+      {"Active:", &Memory::active},          {"SwapTotal:", &Memory::swap_total},
+      {"SwapCached:", &Memory::swap_cache},
+  };
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max() / 1000;
+  for (auto line : split_lines(text)) {
+    for (const auto& key : keys) {
+      if (!line.starts_with(key.prefix)) continue;
+      auto words = split_words(line);
+      if (words.size() < 2) break;
+      auto value = to_i64(words[1]);
+      // A figure whose byte count would not fit is as unusable as one that does not parse.
+      if (!value || *value > kMax || *value < -kMax) break;
+      m.*key.field = *value * 1000;
+      break;
+    }
+  }
+  return m;
+}
+
+Memory get_mem_info(const SysRoot& root) {
+  auto text = root.read("/proc/meminfo");
+  if (!text) return {};
+  return parse_meminfo(*text);
+}
+
+Outcome get_mem_info_command(const Json&, const CommandEnv& env) {
+  return Outcome::ok(to_json(get_mem_info(env.root)));
+}
+
+}  // namespace qv

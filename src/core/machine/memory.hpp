@@ -1,0 +1,32 @@
+#pragma once
+// Memory figures of the machine from /proc/meminfo, in bytes (the kernel's kB times 1000).
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "protocol/command.hpp"
+#include "system/json.hpp"
+#include "system/sysroot.hpp"
+
+namespace qv {
+
+struct Memory {
+  std::optional<int64_t> total;
+  std::optional<int64_t> free;
+  std::optional<int64_t> available;
+  std::optional<int64_t> cached;
+  std::optional<int64_t> active;
+  std::optional<int64_t> swap_total;
+  std::optional<int64_t> swap_cache;
+};
+
+Json to_json(const Memory& m);
+
+// Parses the text of /proc/meminfo. A field whose line is missing or unparsable stays absent.
+Memory parse_meminfo(std::string_view text);
+// Reads /proc/meminfo under the root; every field absent when it cannot be read.
+Memory get_mem_info(const SysRoot& root);
+
+Outcome get_mem_info_command(const Json& arg, const CommandEnv& env);
+
+}  // namespace qv

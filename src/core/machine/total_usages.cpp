@@ -1,0 +1,118 @@
+#include "machine/total_usages.hpp"
+
+#include <dirent.h>
+
+#include <asio/steady_timer.hpp>
+#include <asio/use_awaitable.hpp>
+#include <chrono>
+#include <cmath>
+
+#include "processes/process_dirs.hpp"
+#include "system/text.hpp"
+
+namespace qv {
+
+Json to_json(const TotalUsage& t) {
+  Json j = Json::object();
+  j["memory"] = t.memory;
+  j["cpu"] = t.cpu;
+  j["processes"] = t.processes;
+  return j;
+}
+
+// Uses MemTotal: and MemAvailable: as the kernel gives them (kB); a missing MemAvailable:
+// counts as nothing available.
+std::optional<uint64_t> memory_usage_percentage(std::string_view meminfo_text) {
+  uint64_t total = 0;
+  uint64_t available = 0;
+  for (auto line : split_lines(meminfo_text)) {
+    auto words = split_words(line);
+    if (words.size() < 2) continue;
+    if (words[0] == "MemTotal:") {
+      if (auto v = to_u64(words[1])) total = *v;
+    } else if (words[0] == "MemAvailable:") {
+      if (auto v = to_u64(words[1])) available = *v;
+    }
+  }
+  if (total == 0) return std::nullopt;
+  // More available than total is a broken file; it must not wrap into a huge share.
+  if (available > total) available = total;
+  // The product is taken in 128 bits so that no real or made-up total can overflow it.
+  return static_cast<uint64_t>(static_cast<unsigned __int128>(total - available) * 100 / total);
+}
+
+std::optional<uint64_t> get_memory_usage_percentage(const SysRoot& root) {
+  auto text = root.read("/proc/meminfo");
+  if (!text) return std::nullopt;
+  return memory_usage_percentage(*text);
+}
+
+// /proc/stat:
+//   cpu  10132153 290696 3084719 46828483 16683 0 25195 0 0 0
+//   cpu0 1393280 32966 572056 13343292 6130 0 17875 0 0 0
+CpuTimesResult parse_cpu_times(std::string_view stat_text) {
+  for (auto line : split_lines(stat_text)) {
+    if (!line.starts_with("cpu ")) continue;
+    auto words = split_words(line);
+    if (words.size() < 5) return {std::nullopt, "Failed to parse CPU field"};
+    CpuTimes t;
+    for (size_t i = 1; i < words.size(); ++i) {
+      auto v = to_u64(words[i]);
+      if (!v) return {std::nullopt, "Failed to parse CPU field"};
+      t.total += *v;
+      if (i == 4) t.idle = *v;
+    }
+    return {t, {}};
+  }
+  return {std::nullopt, "Failed to find cpu line"};
+}
+
+CpuTimesResult read_cpu_times(const SysRoot& root) {
+  auto text = root.read("/proc/stat");
+  if (!text) return {std::nullopt, "Failed to read /proc/stat"};
+  return parse_cpu_times(*text);
+}
+
+uint64_t cpu_usage_percentage(const CpuTimes& first, const CpuTimes& second) {
+  if (second.total < first.total || second.idle < first.idle) return 0;
+  uint64_t total = second.total - first.total;
+  uint64_t idle = second.idle - first.idle;
+  if (idle > total) return 0;
+  double share = std::round(static_cast<double>(total - idle) * 100.0 / static_cast<double>(total));
+  if (!std::isfinite(share) || share < 0) return 0;  // no ticks elapsed: 0 / 0
+  return static_cast<uint64_t>(share);
+}
+
+std::optional<uint64_t> get_running_processes_count(const SysRoot& root) {
+  // Names are counted as the listing goes, without copying them or asking for entry types.
+  DIR* d = ::opendir(root.path("/proc").c_str());
+  if (d == nullptr) return std::nullopt;
+  uint64_t count = 0;
+  while (const dirent* e = ::readdir(d)) {
+    if (sysinfo::is_pid_name(e->d_name)) ++count;
+  }
+  ::closedir(d);
+  return count;
+}
+
+asio::awaitable<Outcome> get_total_usages(Json, CommandEnv env) {
+  auto memory = get_memory_usage_percentage(env.root);
+  if (!memory) co_return Outcome::ok(nullptr);
+
+  auto first = read_cpu_times(env.root);
+  if (!first.times) co_return Outcome::error(first.error);
+  asio::steady_timer timer(env.executor, std::chrono::seconds(1));
+  co_await timer.async_wait(asio::use_awaitable);
+  auto second = read_cpu_times(env.root);
+  if (!second.times) co_return Outcome::error(second.error);
+
+  auto processes = get_running_processes_count(env.root);
+  if (!processes) co_return Outcome::ok(nullptr);
+
+  TotalUsage usage{std::to_string(*memory),
+                   std::to_string(cpu_usage_percentage(*first.times, *second.times)),
+                   std::to_string(*processes)};
+  co_return Outcome::ok(to_json(usage));
+}
+
+}  // namespace qv

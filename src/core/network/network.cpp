@@ -1,0 +1,66 @@
+#include "network/network.hpp"
+
+#include <asio/steady_timer.hpp>
+#include <asio/use_awaitable.hpp>
+#include <chrono>
+
+namespace qv {
+
+Json to_json(const Network& n) {
+  Json j = Json::object();
+  j["interface"] = n.interface;
+  j["upload"] = n.upload;
+  j["download"] = n.download;
+  j["total_upload"] = n.total_upload;
+  j["total_download"] = n.total_download;
+  return j;
+}
+
+bool is_listed_interface(std::string_view name) {
+  return name.starts_with("wl") || name.starts_with("en") || name.starts_with("eth");
+}
+
+std::vector<std::string> listed_interfaces(const NetworkInterfaces& list) {
+  std::vector<std::string> names;
+  for (const auto& [name, counters] : list.interfaces()) {
+    if (is_listed_interface(name)) names.push_back(name);
+  }
+  return names;
+}
+
+std::vector<Network> network_records(const NetworkInterfaces& list) {
+  uint64_t total_up = 0;
+  uint64_t total_down = 0;
+  for (const auto& [name, c] : list.interfaces()) {
+    total_up += c.tx_bytes;
+    total_down += c.rx_bytes;
+  }
+  std::vector<Network> records;
+  for (const auto& [name, c] : list.interfaces()) {
+    if (!is_listed_interface(name)) continue;
+    records.push_back({name, std::to_string(c.transmitted()), std::to_string(c.received()),
+                       total_up, total_down});
+  }
+  return records;
+}
+
+asio::awaitable<Outcome> get_interfaces(Json, CommandEnv env) {
+  auto list = NetworkInterfaces::read(env.root);
+  list.refresh(env.root);
+  Json names = Json::array();
+  for (auto& name : listed_interfaces(list)) names.push_back(std::move(name));
+  co_return Outcome::ok(std::move(names));
+}
+
+asio::awaitable<Outcome> get_network(Json, CommandEnv env) {
+  auto list = NetworkInterfaces::read(env.root);
+  // The window is the nominal second; the worker is free while the timer runs.
+  asio::steady_timer timer(env.executor, std::chrono::seconds(1));
+  co_await timer.async_wait(asio::use_awaitable);
+  list.refresh(env.root);
+  Json records = Json::array();
+  for (const auto& n : network_records(list)) records.push_back(to_json(n));
+  co_return Outcome::ok(std::move(records));
+}
+
+}  // namespace qv

@@ -1,0 +1,28 @@
+#include "processes/kill.hpp"
+
+#include "processes/process_dirs.hpp"
+#include "system/text.hpp"
+
+namespace qv {
+
+std::optional<std::string> kill_process(const SysRoot& root, const Process& process) {
+  auto pid = parse_u64(process.pid, UINT32_MAX).value;
+  if (!pid) return "Invalid PID: " + process.pid;
+  // The handle pins the process found, so the signal cannot reach a later process that took
+  // over its id in between.
+  auto handle = sysinfo::ProcessHandle::find(root, static_cast<uint32_t>(*pid));
+  if (!handle) return "No process found with PID " + process.pid;
+  if (!handle->kill()) return "Failed to kill process with PID " + process.pid;
+  return std::nullopt;
+}
+
+Outcome kill_process_command(const Json& arg, const CommandEnv& env) {
+  std::string problem;
+  auto process = process_from_json(arg, problem);
+  if (!process) return Outcome::bad_args(problem);
+  auto error = kill_process(env.root, *process);
+  if (error) return Outcome::error(*error);
+  return Outcome::ok(nullptr);
+}
+
+}  // namespace qv

@@ -1,0 +1,18 @@
+#pragma once
+// Ending a process with the kill signal, as the process table's kill button asks.
+#include <optional>
+#include <string>
+
+#include "processes/record.hpp"
+#include "protocol/command.hpp"
+#include "system/sysroot.hpp"
+
+namespace qv {
+
+// Nothing on success, else the error text: "Invalid PID: ", "No process found with PID " or
+// "Failed to kill process with PID ", each followed by the pid text as received.
+std::optional<std::string> kill_process(const SysRoot& root, const Process& process);
+
+Outcome kill_process_command(const Json& arg, const CommandEnv& env);
+
+}  // namespace qv

@@ -1,0 +1,136 @@
+#include "processes/list.hpp"
+
+#include <algorithm>
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+#include <chrono>
+
+#include "processes/readers.hpp"
+#include "system/text.hpp"
+
+namespace qv {
+
+namespace {
+
+// The sampled lists are in listing order; sorted by id (stably, so the first entry of an id
+// stays first) they are searched per row.
+template <typename T>
+void sort_by_pid(std::vector<T>& v) {
+  std::stable_sort(v.begin(), v.end(), [](const T& a, const T& b) { return a.pid < b.pid; });
+}
+
+template <typename T, typename Id>
+const T* find_pid(const std::vector<T>& v, Id pid) {
+  auto it = std::lower_bound(v.begin(), v.end(), pid, [](const T& e, Id id) { return e.pid < id; });
+  if (it == v.end() || it->pid != pid) return nullptr;
+  return &*it;
+}
+
+std::optional<std::string> speed_of(const std::vector<DiskSpeed>& speeds, int32_t pid) {
+  if (pid < 0) return std::nullopt;
+  const auto* s = find_pid(speeds, static_cast<uint32_t>(pid));
+  return s ? std::optional<std::string>(s->speed) : std::nullopt;
+}
+
+}  // namespace
+
+std::vector<Process> build_process_rows(const SysRoot& root, const std::vector<std::string>& ids,
+                                        std::vector<CpuShare> cpu, std::vector<DiskSpeed> reads,
+                                        std::vector<DiskSpeed> writes,
+                                        const sysinfo::ProcessSnapshot& totals) {
+  sort_by_pid(cpu);
+  sort_by_pid(reads);
+  sort_by_pid(writes);
+  auto users = UserNames::read(root);  // once per call, not once per process
+  sysinfo::ProcFs proc(root);
+  std::string buffer;
+  buffer.reserve(4096);
+  std::vector<Process> rows;
+  rows.reserve(ids.size());
+  for (const auto& id : ids) {
+    auto status = read_proc_status_file(proc, id, users, buffer);
+    if (!status) continue;
+
+    Process row;
+    row.pid = id;
+    row.name = std::move(status->name);
+    row.ppid = std::move(status->ppid);
+    row.user = std::move(status->user);
+
+    int32_t pid = to_i32(id).value_or(0);
+    const CpuShare* share = find_pid(cpu, pid);
+    // The state from the samplers' second reading of stat; read afresh for a process it lacks.
+    // (The resident size is not taken from stat's rss: the kernel gives that one from its
+    // per-processor estimates, statm the exact sum.)
+    const auto* now = pid >= 0 ? totals.find(static_cast<uint32_t>(pid)) : nullptr;
+    if (now && !now->stat.state.empty()) {
+      row.state = state_word(now->stat.state);
+    } else {
+      row.state = get_proc_state(proc, id, buffer).value_or("N/A");
+    }
+    row.memory = get_proc_mem(proc, id, buffer).value_or("N/A");
+    row.read_disk_usage = get_total_proc_disk_usage(id, totals, true);
+    row.write_disk_usage = get_total_proc_disk_usage(id, totals, false);
+    if (!row.read_disk_usage || !row.write_disk_usage) {
+      // Not in the snapshot's last reading (the id was taken by a new process during the
+      // second): the counters of the process found now, as a snapshot taken now would give.
+      auto io = proc.read(id, "io", buffer) ? sysinfo::parse_io(buffer) : sysinfo::IoCounters{};
+      row.read_disk_usage = byte_total_text(io.read_bytes);
+      row.write_disk_usage = byte_total_text(io.write_bytes);
+    }
+    if (share && share->share) row.cpu_usage = fixed(*share->share, 2);
+    row.read_disk_speed = speed_of(reads, pid);
+    row.write_disk_speed = speed_of(writes, pid);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+asio::awaitable<std::vector<Process>> get_processes(SysRoot root) {
+  sysinfo::ProcFs proc(root);
+  auto ids = proc.pids();
+  // One snapshot serves the three samplers (CPU shares, read and write speeds) and the rows'
+  // disk totals: each process's stat and io files are read once before the wait and once after
+  // it, for all of them.
+  sysinfo::ProcessSnapshot snapshot(proc, ids);
+  auto t1 = get_total_cpu_time(root);
+  snapshot.refresh();
+  auto cpu_firsts = read_cpu_firsts(ids, snapshot);
+  auto read_firsts = disk_first_totals(ids, snapshot, true);
+  auto write_firsts = disk_first_totals(ids, snapshot, false);
+
+  // The one wait, a timer: no worker thread is held while it runs.
+  asio::steady_timer timer(co_await asio::this_coro::executor, std::chrono::seconds(1));
+  co_await timer.async_wait(asio::use_awaitable);
+
+  auto t2 = get_total_cpu_time(root);
+  snapshot.refresh();
+  // An unreadable /proc/stat leaves every share empty; it is not an error of the table.
+  std::vector<CpuShare> shares;
+  if (t1.total && t2.total) shares = read_cpu_shares(cpu_firsts, snapshot, *t1.total, *t2.total);
+  auto reads = disk_speeds(read_firsts, snapshot, true);
+  auto writes = disk_speeds(write_firsts, snapshot, false);
+  co_return build_process_rows(root, ids, std::move(shares), std::move(reads), std::move(writes),
+                               snapshot);
+}
+
+std::string to_json_text(const std::vector<Process>& rows) {
+  std::string out;
+  // About 250 bytes a row; the window shell adds its call around the text in place.
+  out.reserve(rows.size() * 256 + 256);
+  out += '[';
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) out += ',';
+    append_json(out, rows[i]);
+  }
+  out += ']';
+  return out;
+}
+
+asio::awaitable<Outcome> get_processes_command(Json, CommandEnv env) {
+  auto rows = co_await get_processes(env.root);
+  co_return Outcome::ok_text(to_json_text(rows));
+}
+
+}  // namespace qv

@@ -1,0 +1,108 @@
+#pragma once
+// The process part of the system-information facility: the process directories of /proc read
+// through directory handles, snapshots of every process with its storage I/O counters, and
+// delivery of the kill signal through a process file descriptor.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "system/sysroot.hpp"
+
+namespace qv::sysinfo {
+
+// An owned file descriptor, closed by the destructor.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept;
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd();
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Reads the whole file `name` relative to the directory handle `dir` into `out` (replacing its
+// contents). False when it cannot be opened or read, or is not valid UTF-8; `out` is then empty
+// and errno tells why (EILSEQ for text that is not UTF-8).
+// `name` may be a relative path ("1234/stat" under the /proc handle).
+bool read_file_at(int dir, const char* name, std::string& out);
+
+// True when `name` is a process id as /proc names its directories: digits only, not empty.
+bool is_pid_name(std::string_view name);
+
+// An entry of the /proc directory listing.
+struct ProcEntry {
+  std::string name;
+  bool is_directory = false;  // the entry itself, a symbolic link is not followed
+};
+
+// The /proc directory under the root, opened once; per-process files are opened relative to
+// it ("1234/stat"): one path walk per file, no directory handle per process.
+class ProcFs {
+ public:
+  explicit ProcFs(const SysRoot& root);
+  bool is_open() const { return static_cast<bool>(dir_); }
+  int fd() const { return dir_.get(); }
+  // Every entry in the order the directory gives them; nothing when it cannot be listed.
+  std::optional<std::vector<ProcEntry>> entries() const;
+  // The names of the process directories (all-digit directory names) in directory order.
+  std::vector<std::string> pids() const;
+  // The directory handle of one process; an empty Fd when it is gone or cannot be opened.
+  Fd open_process(std::string_view pid) const;
+  // Reads the file `file` of process `pid` whole, as read_file_at does.
+  bool read(std::string_view pid, const char* file, std::string& out) const;
+
+ private:
+  Fd dir_;
+};
+
+// The storage counters of /proc/<pid>/io: `read_bytes` and `write_bytes`, 0 when a line is
+// missing or does not parse.
+struct IoCounters {
+  uint64_t read_bytes = 0;
+  uint64_t write_bytes = 0;
+};
+IoCounters parse_io(std::string_view io_text);
+
+// The fields of /proc/<pid>/stat this program uses, counted from after the last ")" so that a
+// command name holding spaces or parentheses cannot shift them.
+struct ProcStat {
+  std::string state;    // field 3, as written ("S"; empty when missing)
+  uint64_t user = 0;    // field 14, utime in clock ticks (0 when missing or unparsable)
+  uint64_t system = 0;  // field 15, stime
+  // field 22, starttime: when the process started, in clock ticks after boot; with the id it
+  // names one process (an id taken over by a new process comes with a later start)
+  uint64_t start_time = 0;
+};
+std::optional<ProcStat> parse_proc_stat(std::string_view stat_text);
+
+// A live process, held through a process file descriptor so that a signal never reaches a
+// later process that reused the id. Where the kernel lacks process descriptors it holds only
+// the id.
+class ProcessHandle {
+ public:
+  // Looks the process up: it must be listed under the root's /proc and alive. Nothing when
+  // there is no such process.
+  static std::optional<ProcessHandle> find(const SysRoot& root, uint32_t pid);
+  // Sends SIGKILL; true when the system accepted the signal.
+  bool kill() const;
+  uint32_t pid() const { return pid_; }
+
+ private:
+  ProcessHandle(uint32_t pid, Fd pidfd, bool real_root)
+      : pid_(pid), pidfd_(std::move(pidfd)), real_root_(real_root) {}
+  uint32_t pid_;
+  Fd pidfd_;
+  bool real_root_;
+};
+
+}  // namespace qv::sysinfo

@@ -1,0 +1,183 @@
+#include "processes/readers.hpp"
+
+#include "processes/record.hpp"
+#include "system/text.hpp"
+
+namespace qv {
+
+namespace {
+
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The word after the first one on a line ("Name:\tbash" gives "bash"), or empty.
+std::string_view second_word(std::string_view line) {
+  size_t i = 0;
+  while (i < line.size() && is_space(line[i])) ++i;
+  while (i < line.size() && !is_space(line[i])) ++i;
+  while (i < line.size() && is_space(line[i])) ++i;
+  size_t start = i;
+  while (i < line.size() && !is_space(line[i])) ++i;
+  return line.substr(start, i - start);
+}
+
+// Walks lines without building a list of them: the status reader stops after a few lines.
+class Lines {
+ public:
+  explicit Lines(std::string_view text) : rest_(text) {}
+  bool next(std::string_view& line) {
+    while (!rest_.empty()) {
+      size_t end = rest_.find('\n');
+      line = rest_.substr(0, end);
+      rest_ = end == std::string_view::npos ? std::string_view() : rest_.substr(end + 1);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (!line.empty()) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::string_view rest_;
+};
+
+}  // namespace
+
+// /etc/passwd:
+//   root:x:0:0:root:/root:/bin/bash
+//   daemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin
+UserNames::UserNames(std::string_view passwd_text) {
+  Lines lines(passwd_text);
+  std::string_view line;
+  while (lines.next(line)) {
+    size_t first = line.find(':');
+    if (first == std::string_view::npos) continue;
+    size_t second = line.find(':', first + 1);
+    if (second == std::string_view::npos) continue;
+    size_t third = line.find(':', second + 1);
+    std::string_view uid_text = line.substr(
+        second + 1, third == std::string_view::npos ? std::string_view::npos : third - second - 1);
+    auto uid = parse_u64(uid_text, UINT32_MAX).value;
+    if (!uid) continue;
+    names_.emplace(static_cast<uint32_t>(*uid), std::string(line.substr(0, first)));
+  }
+}
+
+UserNames UserNames::read(const SysRoot& root) {
+  auto text = root.read("/etc/passwd");
+  return text ? UserNames(*text) : UserNames();
+}
+
+std::optional<std::string> UserNames::find(uint32_t uid) const {
+  auto it = names_.find(uid);
+  if (it == names_.end()) return std::nullopt;
+  return it->second;
+}
+
+// /proc/<pid>/status:
+//   Name:\ttmux: server
+//   ...
+//   PPid:\t1
+//   ...
+//   Uid:\t1000\t1000\t1000\t1000
+std::optional<ProcStatus> parse_proc_status(std::string_view status_text, const UserNames& users) {
+  std::optional<std::string> name, ppid, user;
+  Lines lines(status_text);
+  std::string_view line;
+  while (lines.next(line)) {
+    if (line.starts_with("Name:")) {
+      auto word = second_word(line);
+      name = word.empty() ? std::nullopt : std::optional<std::string>(word);
+    } else if (line.starts_with("PPid:")) {
+      auto word = second_word(line);
+      ppid = word.empty() ? std::nullopt : std::optional<std::string>(word);
+    } else if (line.starts_with("Uid:")) {
+      auto uid = parse_u64(second_word(line), UINT32_MAX).value;
+      if (uid) user = users.find(static_cast<uint32_t>(*uid));
+    }
+    if (name && ppid && user) return ProcStatus{*name, *ppid, *user};
+  }
+  return std::nullopt;
+}
+
+std::string state_word(std::string_view field) {
+  if (field.size() != 1) return "N/A";
+  switch (field[0]) {
+    case 'R':
+      return "Running";
+    case 'S':
+      return "Sleeping";
+    case 'D':
+      return "Disk sleep";
+    case 'Z':
+      return "Zombie";
+    case 'T':
+      return "Stopped";
+    case 't':
+      return "Tracing stop";
+    case 'W':
+      return "Paging";
+    case 'X':
+    case 'x':
+      return "Dead";
+    case 'K':
+      return "Wakekill";
+    case 'P':
+      return "Parked";
+    case 'I':
+      return "Idle";
+    default:
+      return "N/A";
+  }
+}
+
+// /proc/<pid>/statm: size resident shared text lib data dt, in pages
+//   2710 1179 925 227 0 218 0
+std::optional<uint64_t> parse_statm_resident_kib(std::string_view text) {
+  auto pages = to_u64(second_word(text));
+  if (!pages || *pages > UINT64_MAX / 4) return std::nullopt;
+  return *pages * 4;
+}
+
+std::vector<std::string> list_proc_pid(const SysRoot& root) {
+  return sysinfo::ProcFs(root).pids();
+}
+
+std::optional<ProcStatus> read_proc_status_file(const sysinfo::ProcFs& proc, std::string_view pid,
+                                                const UserNames& users, std::string& buffer) {
+  if (!proc.read(pid, "status", buffer)) return std::nullopt;
+  return parse_proc_status(buffer, users);
+}
+
+std::optional<ProcStat> read_proc_stat(const sysinfo::ProcFs& proc, std::string_view pid,
+                                       std::string& buffer) {
+  if (!proc.read(pid, "stat", buffer)) return std::nullopt;
+  return parse_proc_stat(buffer);
+}
+
+std::optional<std::string> get_proc_state(const sysinfo::ProcFs& proc, std::string_view pid,
+                                          std::string& buffer) {
+  auto stat = read_proc_stat(proc, pid, buffer);
+  if (!stat) return std::nullopt;
+  return state_word(stat->state);
+}
+
+std::optional<std::string> get_proc_mem(const sysinfo::ProcFs& proc, std::string_view pid,
+                                        std::string& buffer) {
+  if (!proc.read(pid, "statm", buffer)) return std::nullopt;
+  auto kib = parse_statm_resident_kib(buffer);
+  if (!kib) return std::nullopt;
+  return memory_text(*kib);
+}
+
+std::optional<std::string> get_total_proc_disk_usage(std::string_view pid,
+                                                     const sysinfo::ProcessSnapshot& snapshot,
+                                                     bool read) {
+  auto id = parse_u64(pid, UINT32_MAX).value;
+  if (!id) return std::nullopt;
+  const auto* process = snapshot.find(static_cast<uint32_t>(*id));
+  if (!process) return std::nullopt;
+  return byte_total_text(read ? process->io.read_bytes : process->io.write_bytes);
+}
+
+}  // namespace qv

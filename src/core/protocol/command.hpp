@@ -1,0 +1,43 @@
+#pragma once
+// The shape of one command of the table: its name, where it runs, its argument key and handler.
+#include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "protocol/outcome.hpp"
+#include "system/json.hpp"
+#include "system/sysroot.hpp"
+
+namespace qv {
+
+// What every handler gets: the root of the kernel files and the worker pool's executor (for
+// timers and sub-tasks). Copied into each task; holds nothing that outlives a command.
+struct CommandEnv {
+  SysRoot root;
+  asio::any_io_executor executor;
+};
+
+// Inline commands run on the thread that receives messages (the UI thread in the program);
+// worker commands run as tasks on the pool and may suspend.
+enum class Runs { Inline, Worker };
+
+// `arg` is the value under the command's argument key, or null for commands without one.
+using InlineHandler = std::function<Outcome(const Json& arg, const CommandEnv& env)>;
+using WorkerHandler = std::function<asio::awaitable<Outcome>(Json arg, CommandEnv env)>;
+
+struct Command {
+  std::string name;
+  Runs runs = Runs::Worker;
+  std::string arg_key;  // "configs", "process", or empty for none
+  InlineHandler run_inline;
+  WorkerHandler run_worker;
+};
+
+using CommandTable = std::vector<Command>;
+
+// Every command the page may call; see commands.cpp.
+CommandTable command_table();
+
+}  // namespace qv

@@ -1,0 +1,143 @@
+#include "protocol/dispatcher.hpp"
+
+#include <asio/co_spawn.hpp>
+#include <exception>
+#include <iostream>
+
+namespace qv {
+
+namespace {
+
+std::string invalid_args(const Command& c, const std::string& detail) {
+  return "invalid args `" + c.arg_key + "` for command `" + c.name + "`: " + detail;
+}
+
+std::optional<uint32_t> read_id(const Json& v) {
+  if (!v.is_number_integer() && !v.is_number_unsigned()) return std::nullopt;
+  if (v.is_number_unsigned()) {
+    auto u = v.get<uint64_t>();
+    if (u > UINT32_MAX) return std::nullopt;
+    return static_cast<uint32_t>(u);
+  }
+  auto i = v.get<int64_t>();
+  if (i < 0 || i > static_cast<int64_t>(UINT32_MAX)) return std::nullopt;
+  return static_cast<uint32_t>(i);
+}
+
+}  // namespace
+
+std::string to_json_text(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::optional<Message> parse_message(std::string_view text, std::string& problem) {
+  Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded()) {
+    problem = "message is not JSON";
+    return std::nullopt;
+  }
+  if (!doc.is_object()) {
+    problem = "message is not a JSON object";
+    return std::nullopt;
+  }
+  auto cb = doc.contains("callback") ? read_id(doc["callback"]) : std::nullopt;
+  auto err = doc.contains("error") ? read_id(doc["error"]) : std::nullopt;
+  if (!cb || !err) {
+    problem = "message lacks a numeric callback or error identifier";
+    return std::nullopt;
+  }
+  Message m;
+  m.callback = *cb;
+  m.error = *err;
+  // A missing or non-text name cannot match the table; it is answered as not found.
+  if (doc.contains("cmd") && doc["cmd"].is_string()) m.cmd = doc["cmd"].get<std::string>();
+  for (auto& [key, value] : doc.items()) {
+    if (key != "cmd" && key != "callback" && key != "error") m.args[key] = value;
+  }
+  return m;
+}
+
+Dispatcher::Dispatcher(const CommandTable& table, CommandEnv env, ReplySink sink)
+    : env_(std::move(env)), sink_(std::move(sink)) {
+  for (const auto& c : table) commands_.emplace(c.name, c);
+}
+
+void Dispatcher::reply(uint32_t id, const Json& value) const {
+  sink_(id, to_json_text(value));
+}
+
+void Dispatcher::handle(std::string_view message_text) {
+  std::string problem;
+  auto message = parse_message(message_text, problem);
+  if (!message) {
+    std::cerr << "Dropped a command message: " << problem << '\n';
+    return;
+  }
+  auto it = commands_.find(message->cmd);
+  if (it == commands_.end()) {
+    reply(message->error, Json("command " + message->cmd + " not found"));
+    return;
+  }
+  const Command& command = it->second;
+
+  // Step one of decoding happens here for both kinds: an absent argument key.
+  Json arg;  // null for commands without an argument
+  if (!command.arg_key.empty()) {
+    if (!message->args.contains(command.arg_key)) {
+      reply(message->error,
+            Json(invalid_args(
+                command, "command " + command.name + " missing required key " + command.arg_key)));
+      return;
+    }
+    arg = std::move(message->args[command.arg_key]);
+  }
+
+  uint32_t ok_id = message->callback;
+  uint32_t err_id = message->error;
+  auto finish = [this, ok_id, err_id, &command](Outcome& outcome) {
+    switch (outcome.kind) {
+      case Outcome::Kind::Ok:
+        if (!outcome.text.empty()) {
+          sink_(ok_id, std::move(outcome.text));
+        } else {
+          reply(ok_id, outcome.value);
+        }
+        break;
+      case Outcome::Kind::Error:
+        reply(err_id, outcome.value);
+        break;
+      case Outcome::Kind::BadArgs:
+        reply(err_id, Json(invalid_args(command, outcome.value.get<std::string>())));
+        break;
+    }
+  };
+
+  if (command.runs == Runs::Inline) {
+    Outcome outcome;
+    try {
+      outcome = command.run_inline(arg, env_);
+    } catch (const std::exception& e) {
+      outcome = Outcome::error(std::string("command failed: ") + e.what());
+    }
+    finish(outcome);
+    return;
+  }
+
+  // Worker command: the task owns copies of everything it needs; the dispatcher outlives it
+  // in the program (it lives as long as the window) and in quorvane-call (joined before exit).
+  asio::co_spawn(env_.executor, command.run_worker(std::move(arg), env_),
+                 [finish](std::exception_ptr failure, Outcome outcome) {
+                   if (failure) {
+                     try {
+                       std::rethrow_exception(failure);
+                     } catch (const std::exception& e) {
+                       outcome = Outcome::error(std::string("command failed: ") + e.what());
+                     } catch (...) {
+                       outcome = Outcome::error("command failed");
+                     }
+                   }
+                   finish(outcome);
+                 });
+}
+
+}  // namespace qv

@@ -1,0 +1,145 @@
+#include "storage/disk.hpp"
+
+#include <asio/steady_timer.hpp>
+#include <asio/use_awaitable.hpp>
+#include <chrono>
+#include <cmath>
+
+#include "system/sysroot_links.hpp"
+#include "system/text.hpp"
+
+namespace qv {
+
+Json to_json(const Partition& p) {
+  auto opt = [](const auto& v) { return v ? Json(*v) : Json(nullptr); };
+  Json j = Json::object();
+  j["name"] = p.name;
+  j["size"] = p.size;
+  j["available_space"] = opt(p.available_space);
+  j["total_space"] = opt(p.total_space);
+  j["used_space"] = opt(p.used_space);
+  j["file_system"] = opt(p.file_system);
+  j["mount_point"] = opt(p.mount_point);
+  return j;
+}
+
+Json to_json(const Disk& d) {
+  Json j = Json::object();
+  j["name"] = d.name;
+  j["size"] = d.size;
+  j["partitions"] = Json::array();
+  for (const auto& p : d.partitions) j["partitions"].push_back(to_json(p));
+  j["read_speed"] = d.read_speed;
+  j["write_speed"] = d.write_speed;
+  j["total_read"] = d.total_read;
+  j["total_write"] = d.total_write;
+  return j;
+}
+
+std::optional<DiskStats> parse_diskstats(std::string_view text, std::string& error) {
+  DiskStats stats;
+  size_t number = 0;
+  for (auto line : split_lines(text)) {
+    ++number;
+    auto words = split_words(line);
+    std::string where = "/proc/diskstats line " + std::to_string(number) + ": ";
+    if (words.size() < 10) {
+      error = where + "expected at least 10 fields, found " + std::to_string(words.size());
+      return std::nullopt;
+    }
+    auto read = parse_u64(words[5]);
+    auto written = parse_u64(words[9]);
+    if (!read.value || !written.value) {
+      error = where + (read.value ? written.error : read.error);
+      return std::nullopt;
+    }
+    stats.insert_or_assign(std::string(words[2]), SectorCounts{*read.value, *written.value});
+  }
+  return stats;
+}
+
+std::string disk_speed_text(uint64_t sectors_before, uint64_t sectors_after) {
+  uint64_t bytes = sectors_after > sectors_before ? (sectors_after - sectors_before) * 512 : 0;
+  double kib = static_cast<double>(bytes) / 1024.0;
+  return fixed(std::round(kib * 10.0) / 10.0, 1);
+}
+
+void apply_disk_stats(std::vector<Disk>& disks, const DiskStats& first, const DiskStats& second) {
+  for (auto& d : disks) {
+    auto a = first.find(d.name);
+    auto b = second.find(d.name);
+    if (a == first.end() || b == second.end()) continue;
+    d.read_speed = disk_speed_text(a->second.read, b->second.read);
+    d.write_speed = disk_speed_text(a->second.written, b->second.written);
+    d.total_read = b->second.read * 512;
+    d.total_write = b->second.written * 512;
+  }
+}
+
+void apply_mounts(std::vector<Disk>& disks, const std::vector<MountedFileSystem>& mounts,
+                  const std::function<std::string(std::string_view)>& resolve) {
+  // Only file systems mounted from a device, with known sizes, can belong to a partition.
+  struct Candidate {
+    const MountedFileSystem* mount;
+    std::string resolved;
+  };
+  std::vector<Candidate> candidates;
+  for (const auto& m : mounts) {
+    if (!m.device.starts_with("/dev/") || !m.total_bytes || !m.available_bytes) continue;
+    candidates.push_back({&m, resolve(m.device)});
+  }
+  for (auto& d : disks) {
+    for (auto& p : d.partitions) {
+      std::string node = "/dev/" + p.name;
+      std::string resolved = resolve(node);
+      for (const auto& c : candidates) {
+        if (c.mount->device != node && c.resolved != resolved) continue;
+        uint64_t total = *c.mount->total_bytes;
+        uint64_t available = *c.mount->available_bytes;
+        p.total_space = total;
+        p.available_space = available;
+        p.used_space = total > available ? total - available : 0;
+        p.file_system = c.mount->file_system;
+        p.mount_point = c.mount->mount_point;
+        break;
+      }
+    }
+  }
+}
+
+namespace {
+
+std::optional<DiskStats> sample(const SysRoot& root, std::string& error) {
+  std::string why;
+  auto text = root.read("/proc/diskstats", &why);
+  if (!text) {
+    error = "Failed to read /proc/diskstats: " + why;
+    return std::nullopt;
+  }
+  return parse_diskstats(*text, error);
+}
+
+}  // namespace
+
+asio::awaitable<Outcome> get_disks(Json, CommandEnv env) {
+  std::string error;
+  auto first = sample(env.root, error);
+  if (!first) co_return Outcome::error(error);
+  auto disks = get_disk_partition_info(env.root);
+
+  // The window is the nominal second; the worker is free while the timer runs.
+  asio::steady_timer timer(env.executor, std::chrono::seconds(1));
+  co_await timer.async_wait(asio::use_awaitable);
+
+  auto second = sample(env.root, error);
+  if (!second) co_return Outcome::error(error);
+  apply_disk_stats(disks, *first, *second);
+  apply_mounts(disks, read_mounted_file_systems(env.root),
+               [&env](std::string_view path) { return resolve_in_root(env.root, path); });
+
+  Json result = Json::array();
+  for (const auto& d : disks) result.push_back(to_json(d));
+  co_return Outcome::ok(std::move(result));
+}
+
+}  // namespace qv

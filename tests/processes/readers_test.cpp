@@ -1,0 +1,255 @@
+// The process readers and unit texts: pure parsers on text, and the readers on the fixture
+// tree proc-awkward-names (names with spaces and parentheses, a uid missing from passwd, a
+// two-letter state, an io that cannot be read).
+#include "processes/readers.hpp"
+
+#include <gtest/gtest.h>
+
+#include "processes/process_dirs.hpp"
+#include "processes/record.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+const auto kAwkward = qvtest::fixture("proc-awkward-names");
+
+TEST(ProcUnitTexts, FollowTheirThreeRules) {
+  struct Case {
+    const char* kind;
+    double input;
+    const char* text;
+  };
+  const Case cases[] = {
+      // memory text: KiB, decimal thresholds strictly above, binary divisions
+      {"memory", 0, "0 Kb"},
+      {"memory", 1000, "1000 Kb"},
+      {"memory", 1004, "0.98 Mb"},
+      {"memory", 1152, "1.12 Mb"},  // 1.125: an exact half goes to the even digit
+      {"memory", 1000000, "976.56 Mb"},
+      {"memory", 1000004, "0.95 Gb"},
+      // byte-total text: binary thresholds strictly above, two decimals even for bytes
+      {"bytes", 0, "0.00 B"},
+      {"bytes", 512, "512.00 B"},
+      {"bytes", 1024, "1024.00 B"},
+      {"bytes", 1536, "1.50 Kb"},
+      {"bytes", 1048576, "1024.00 Kb"},
+      {"bytes", 1048577, "1.00 Mb"},
+      {"bytes", 1073741824, "1024.00 Mb"},
+      {"bytes", 1073741825, "1.00 Gb"},
+      // speed text: binary thresholds, at or above
+      {"speed", 0, "0.00 B/s"},
+      {"speed", 1023, "1023.00 B/s"},
+      {"speed", 1024, "1.00 Kb/s"},
+      {"speed", 1048576, "1.00 Mb/s"},
+      {"speed", 1073741824, "1.00 Gb/s"},
+  };
+  for (const auto& c : cases) {
+    std::string kind = c.kind;
+    std::string got = kind == "memory"  ? qv::memory_text(static_cast<uint64_t>(c.input))
+                      : kind == "bytes" ? qv::byte_total_text(static_cast<uint64_t>(c.input))
+                                        : qv::speed_text(c.input);
+    EXPECT_EQ(got, c.text) << kind << " " << c.input;
+  }
+}
+
+TEST(ProcReaders, StatmResidentPagesAreFourKib) {
+  struct Case {
+    const char* statm;
+    std::optional<std::string> text;
+  };
+  const Case cases[] = {
+      {"2710 250 925 227 0 218 0\n", "1000 Kb"},
+      {"2710 251 925 227 0 218 0\n", "0.98 Mb"},
+      {"5433 1000 2051 240 0 600 0\n", "3.91 Mb"},
+      {"1 300000 0 0 0 0 0\n", "1.14 Gb"},
+      {"0 0 0 0 0 0 0\n", "0 Kb"},  // a kernel thread
+      {"2710\n", std::nullopt},
+      {"2710 -3 0\n", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto kib = qv::parse_statm_resident_kib(c.statm);
+    std::optional<std::string> text = kib ? std::optional(qv::memory_text(*kib)) : std::nullopt;
+    EXPECT_EQ(text, c.text) << c.statm;
+  }
+}
+
+TEST(ProcReaders, StatFieldsComeAfterTheLastParenthesis) {
+  struct Case {
+    const char* stat;
+    const char* state;  // nullptr: no reading
+    uint64_t user, system;
+  };
+  const Case cases[] = {
+      {"42 (bash) S 1 42 42 0 -1 4194560 120 0 0 0 52 31 0 0 20 0 1 0", "S", 52, 31},
+      {"42 (tmux: server) S 1 42 42 0 -1 4194560 120 0 0 0 52 31 0", "S", 52, 31},
+      {"42 ((sd-pam)) S 1 42 42 0 -1 4194560 120 0 0 0 7 8 0", "S", 7, 8},
+      {"42 (a) R (b) D 1 42 42 0 -1 4194560 120 0 0 0 9 10 0", "D", 9, 10},
+      {"42 (x) RS 1 42 42 0 -1 0 0 0 0 0 9 10", "RS", 9, 10},
+      {"42 (short) Z 1", "Z", 0, 0},  // missing times count 0
+      {"42 (bad) S 1 42 42 0 -1 0 0 0 0 0 ab -1", "S", 0, 0},
+      {"42 (gone)", nullptr, 0, 0},
+      {"", nullptr, 0, 0},
+  };
+  for (const auto& c : cases) {
+    auto stat = qv::parse_proc_stat(c.stat);
+    if (c.state == nullptr) {
+      EXPECT_FALSE(stat) << c.stat;
+      continue;
+    }
+    ASSERT_TRUE(stat) << c.stat;
+    EXPECT_EQ(stat->state, c.state) << c.stat;
+    EXPECT_EQ(stat->user, c.user) << c.stat;
+    EXPECT_EQ(stat->system, c.system) << c.stat;
+  }
+}
+
+TEST(ProcReaders, StateWords) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"R", "Running"}, {"S", "Sleeping"},     {"D", "Disk sleep"}, {"Z", "Zombie"},
+      {"T", "Stopped"}, {"t", "Tracing stop"}, {"W", "Paging"},     {"X", "Dead"},
+      {"x", "Dead"},    {"K", "Wakekill"},     {"P", "Parked"},     {"I", "Idle"},
+      {"Q", "N/A"},     {"RS", "N/A"},         {"", "N/A"},
+  };
+  for (const auto& [field, word] : cases) EXPECT_EQ(qv::state_word(field), word) << field;
+}
+
+TEST(ProcReaders, PasswdFirstMatchingLineWins) {
+  qv::UserNames users(
+      "root:x:0:0:root:/root:/bin/bash\n"
+      "two:fields\n"
+      "letters:x:abc:0::/:/bin/sh\n"
+      "alice:x:1000:1000::/home/alice:/bin/bash\r\n"
+      "alice-again:x:1000:1000::/:/bin/sh\n"
+      ":x:1001:1001::/:/bin/sh\n"
+      "short:x:1002\n");
+  EXPECT_EQ(users.find(0), "root");
+  EXPECT_EQ(users.find(1000), "alice");
+  EXPECT_EQ(users.find(1001), "");
+  EXPECT_EQ(users.find(1002), "short");
+  EXPECT_EQ(users.find(4242), std::nullopt);
+}
+
+TEST(ProcReaders, StatusNeedsNameParentAndKnownUser) {
+  qv::UserNames users("root:x:0:0::/:/bin/sh\nalice:x:1000:1000::/:/bin/sh\n");
+  struct Case {
+    const char* status;
+    std::optional<std::string> name, ppid, user;  // all empty: nothing
+  };
+  const Case cases[] = {
+      {"Name:\ttmux: server\nPPid:\t1\nUid:\t1000\t0\t0\t0\n", "tmux:", "1", "alice"},
+      {"Name:\tbash\r\nPPid:\t7\r\nUid:\t0\t1000\t1000\t1000\r\n", "bash", "7", "root"},
+      {"Name:\tbash\nPPid:\t7\nUid:\t4242\t4242\t4242\t4242\n", {}, {}, {}},  // uid not in passwd
+      {"Name:\tbash\nUid:\t0\t0\t0\t0\n", {}, {}, {}},                        // no parent
+      {"Name:\nPPid:\t7\nUid:\t0\t0\t0\t0\n", {}, {}, {}},                    // no name
+      {"Name:\tbash\nPPid:\t7\nUid:\tzero\n", {}, {}, {}},                    // uid not a number
+  };
+  for (const auto& c : cases) {
+    auto status = qv::parse_proc_status(c.status, users);
+    if (!c.name) {
+      EXPECT_FALSE(status) << c.status;
+      continue;
+    }
+    ASSERT_TRUE(status) << c.status;
+    EXPECT_EQ(status->name, *c.name);
+    EXPECT_EQ(status->ppid, *c.ppid);
+    EXPECT_EQ(status->user, *c.user);
+  }
+}
+
+TEST(ProcReaders, ReadTheFixtureTreeThroughProcessHandles) {
+  qv::SysRoot root(kAwkward);
+  // self and thread-self are links, sys and net are not numbers, 7 is a plain file.
+  auto ids = qv::list_proc_pid(root);
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<std::string>{"1", "1234", "1500", "1600", "2000", "2100", "2200"}));
+
+  auto users = qv::UserNames::read(root);
+  qv::sysinfo::ProcFs proc(root);
+  qv::sysinfo::ProcessSnapshot snapshot(proc, ids);
+  snapshot.refresh();
+  std::string buffer;
+  struct Row {
+    const char* pid;
+    const char* name;  // nullptr: left out of the table (status reader answers nothing)
+    const char* user;
+    const char* state;
+    const char* memory;
+    const char* read_total;
+    const char* write_total;
+  };
+  const Row rows[] = {
+      {"1", "systemd", "root", "Sleeping", "12.19 Mb", "1.50 Kb", "1.00 Mb"},
+      {"1234", "tmux:", "alice", "Sleeping", "1000 Kb", "1024.00 B", "0.00 B"},
+      {"1500", "(sd-pam)", "alice", "Sleeping", "0.98 Mb", "0.00 B", "0.00 B"},
+      {"1600", "a)", "root", "Disk sleep", "3.91 Mb", "0.00 B", "0.00 B"},
+      {"2000", nullptr, nullptr, "Sleeping", "4 Kb", "0.00 B", "0.00 B"},
+      {"2100", "two-letters", "root", "N/A", "1.14 Gb", "0.00 B", "0.00 B"},
+      // passwd gives uid 1001 an empty name; the io is unreadable, so both totals are 0
+      {"2200", "io-unreadable", "", "Dead", nullptr, "0.00 B", "0.00 B"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.pid);
+    ASSERT_TRUE(proc.open_process(r.pid));
+    auto status = qv::read_proc_status_file(proc, r.pid, users, buffer);
+    if (r.name == nullptr) {
+      EXPECT_FALSE(status);
+    } else {
+      ASSERT_TRUE(status);
+      EXPECT_EQ(status->name, r.name);
+      EXPECT_EQ(status->user, r.user);
+    }
+    EXPECT_EQ(qv::get_proc_state(proc, r.pid, buffer), r.state);
+    auto memory = qv::get_proc_mem(proc, r.pid, buffer);
+    if (r.memory == nullptr) {
+      EXPECT_FALSE(memory);
+    } else {
+      EXPECT_EQ(memory, r.memory);
+    }
+    EXPECT_EQ(qv::get_total_proc_disk_usage(r.pid, snapshot, true), r.read_total);
+    EXPECT_EQ(qv::get_total_proc_disk_usage(r.pid, snapshot, false), r.write_total);
+  }
+  EXPECT_FALSE(proc.open_process("9999"));
+  EXPECT_FALSE(qv::get_total_proc_disk_usage("9999", snapshot, true));
+  EXPECT_FALSE(qv::get_total_proc_disk_usage("abc", snapshot, true));
+}
+
+TEST(ProcRecord, DecodesTheRowThePageSendsBack) {
+  struct Case {
+    const char* json;
+    const char* pid;      // nullptr: refused
+    const char* problem;  // the decoder's description when refused
+  };
+  const Case cases[] = {
+      {R"({"pid":"42"})", "42", ""},
+      {R"({"pid":"42","name":null,"cpu_usage":"1.00","extra":[1]})", "42", ""},
+      {R"(["42",null,null,null,null,null,null,null,null,null,null])", "42", ""},
+      {R"({"name":"bash"})", nullptr, "missing field `pid`"},
+      {R"({"pid":42})", nullptr, "invalid type: integer `42`, expected a string"},
+      {R"({"pid":null})", nullptr, "invalid type: null, expected a string"},
+      {R"({"pid":"42","name":7})", nullptr, "invalid type: integer `7`, expected a string"},
+      {R"(["42"])", nullptr, "invalid length 1, expected struct Process with 11 elements"},
+      {R"("42")", nullptr, "invalid type: string \"42\", expected struct Process"},
+  };
+  for (const auto& c : cases) {
+    std::string problem;
+    auto p = qv::process_from_json(qv::Json::parse(c.json), problem);
+    if (c.pid == nullptr) {
+      EXPECT_FALSE(p) << c.json;
+      EXPECT_EQ(problem, c.problem) << c.json;
+    } else {
+      ASSERT_TRUE(p) << c.json;
+      EXPECT_EQ(p->pid, c.pid);
+    }
+  }
+  // Written with every key in order, null for the absent ones.
+  qv::Process row;
+  row.pid = "7";
+  row.cpu_usage = "0.50";
+  EXPECT_EQ(qv::to_json(row).dump(),
+            R"({"pid":"7","name":null,"ppid":null,"state":null,"user":null,"memory":null,)"
+            R"("cpu_usage":"0.50","read_disk_usage":null,"write_disk_usage":null,)"
+            R"("read_disk_speed":null,"write_disk_speed":null})");
+}
+
+}  // namespace
