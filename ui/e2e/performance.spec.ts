@@ -171,7 +171,7 @@ describe('performance page', () => {
       (await locator.locator('[data-graph]').first().getAttribute(`data-${series}`))?.split(' ') ??
       [];
     await expect
-      .poll(async () => (await samples(view(page, 'CPU'), 'labels')).length, { timeout: 5000 })
+      .poll(async () => (await samples(view(page, 'CPU'), 'labels')).length)
       .toBeGreaterThan(8);
     const before = await samples(view(page, 'CPU'), 'first');
     expect(before.length).toBeGreaterThan(4);
@@ -205,7 +205,7 @@ describe('performance page', () => {
     // The settings answer brings 250 ms in place of the default 1000 ms: the clock's timer
     // restarts and the graph takes one more label at once, for the same tick.
     await expect
-      .poll(() => graph(page, 'CPU', 'labels'), { timeout: 5000 })
+      .poll(() => graph(page, 'CPU', 'labels'))
       .toMatch(/^0s (0s )?0\.25s 0\.5s 0\.75s 1s/);
   });
 });
