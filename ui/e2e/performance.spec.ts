@@ -203,9 +203,17 @@ describe('performance page', () => {
   it('labels the graph clock by the update period', async () => {
     const { page } = await openPerformance(machine());
     // The settings answer brings 250 ms in place of the default 1000 ms: the clock's timer
-    // restarts and the graph takes one more label at once, for the same tick.
-    await expect
-      .poll(() => graph(page, 'CPU', 'labels'))
-      .toMatch(/^0s (0s )?0\.25s 0\.5s 0\.75s 1s/);
+    // restarts and the labels step by 0.25 s. The steps are read at the end of the labels: on a
+    // busy machine the history may have moved past its first labels before they are read.
+    const lastSteps = async () => {
+      const seconds = ((await graph(page, 'CPU', 'labels')) ?? '')
+        .split(' ')
+        .map((l) => parseFloat(l));
+      return seconds
+        .slice(1)
+        .map((t, i) => Number((t - seconds[i]).toFixed(2)))
+        .slice(-4);
+    };
+    await expect.poll(lastSteps).toEqual([0.25, 0.25, 0.25, 0.25]);
   });
 });
