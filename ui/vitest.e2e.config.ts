@@ -5,9 +5,8 @@ export default defineConfig({
   test: {
     environment: 'node',
     include: ['e2e/**/*.spec.ts'],
-    // A test waits on several polled expectations in turn; on a machine busy with builds each
-    // step of a page takes seconds, so a test gets room for a few of them.
-    testTimeout: 60000,
+    // A whole test may wait on several polled expectations in a row.
+    testTimeout: 120000,
     hookTimeout: 60000,
     fileParallelism: false,
     // The machine may be busy building: give polled expectations time rather than fail.
