@@ -173,7 +173,7 @@ describe('performance page', () => {
       (await locator.locator('[data-graph]').first().getAttribute(`data-${series}`))?.split(' ') ??
       [];
     await expect
-      .poll(async () => (await samples(view(page, 'CPU'), 'labels')).length, { timeout: 5000 })
+      .poll(async () => (await samples(view(page, 'CPU'), 'labels')).length)
       .toBeGreaterThan(8);
     const before = await samples(view(page, 'CPU'), 'first');
     expect(before.length).toBeGreaterThan(4);

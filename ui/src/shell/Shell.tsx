@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState, type ComponentType } from 'react';
+import { useCallback, useLayoutEffect, useRef, useState, type ComponentType } from 'react';
 import styled from 'styled-components';
 import { ProcessesPage } from '../pages/processes';
 import { PerformancePage } from '../pages/performance';
@@ -78,8 +78,11 @@ export function Shell() {
     searchBox.current?.focus();
   }, []);
 
-  useEffect(() => {
-    // The page shortcuts keep their default action; Ctrl+F replaces the view's own find.
+  // Listening starts in the same task that puts the frame into the document, before the
+  // browser can paint it or hand it a key: a plain effect would start later, and a shortcut
+  // pressed as soon as the window shows would be lost. The page shortcuts keep their default
+  // action; Ctrl+F replaces the view's own find.
+  useLayoutEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
       if (isFindShortcut(event)) {
         event.preventDefault();

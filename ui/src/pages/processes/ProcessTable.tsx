@@ -34,8 +34,9 @@ interface Props {
   totals: TotalUsage;
   sort: SortState;
   onSort: (key: string) => void;
+  /** The position of the selected process in `rows`, or null. */
   selected: number | null;
-  onSelect: (position: number) => void;
+  onSelect: (row: ProcessRow) => void;
   colors: TableColors;
   /** The scrolling element the table sits in. */
   scroller: RefObject<HTMLDivElement | null>;
@@ -175,15 +176,18 @@ interface RowProps {
   sums: Sums;
   shades: Shades;
   selected: boolean;
-  onSelect: (position: number) => void;
+  onSelect: (row: ProcessRow) => void;
   rowRef?: RefObject<HTMLTableRowElement>;
 }
 
 // A row redraws only when what it shows changes (its cells' texts or shading, its selection),
-// not on a scroll and not for a refresh that left its cells as they were.
+// not on a scroll and not for a refresh that left its cells as they were. It must redraw when
+// another process comes to its position, even one with the same shown cells: its click selects
+// the process of the row it last drew.
 function sameRow(a: RowProps, b: RowProps): boolean {
   return (
     a.position === b.position &&
+    a.row.pid === b.row.pid &&
     a.selected === b.selected &&
     a.columns === b.columns &&
     a.shades === b.shades &&
@@ -209,7 +213,7 @@ const BodyRow = memo(function BodyRow({
       className={selected ? 'row selected' : 'row'}
       aria-rowindex={position + 2}
       aria-selected={selected}
-      onClick={() => onSelect(position)}
+      onClick={() => onSelect(row)}
     >
       {columns.map((c) => {
         const value = row[c.key];

@@ -14,6 +14,7 @@ import { ProcessTable } from './ProcessTable';
 import { PageArea } from './styles';
 import { computeSums } from './sums';
 import { nextSort, sortRows } from './sorting';
+import { selectedPosition, toggleSelection, type Selection } from './selection';
 import { EMPTY_TOTALS, INITIAL_SORT, type ProcessRow, type SortState } from './types';
 
 // Only object rows can be drawn; anything else in the answer is passed over.
@@ -46,7 +47,7 @@ export function ProcessesPage() {
   const [rows, setRows] = useState<readonly ProcessRow[]>([]);
   const [totals, setTotals] = useState<TotalUsage>(EMPTY_TOTALS);
   const [sort, setSort] = useState<SortState>(INITIAL_SORT);
-  const [selected, setSelected] = useState<number | null>(null);
+  const [selection, setSelection] = useState<Selection>(null);
 
   const period = config.processes_update_time;
   usePolling('get_processes', period, (answer) => {
@@ -72,22 +73,21 @@ export function ProcessesPage() {
   );
 
   const onSort = useCallback((key: string) => setSort((s) => nextSort(s, key)), []);
-  // The selection is a position in the displayed list; clicking it again clears it.
+  // The selection is a process: clicking its row again ends it.
   const onSelect = useCallback(
-    (position: number) => setSelected((s) => (s === position ? null : position)),
+    (row: ProcessRow) => setSelection((s) => toggleSelection(s, row)),
     [],
   );
 
+  // Where the selected process is now. When a refresh no longer lists it or the filter hides
+  // it, the selection ends for good (it does not come back with the row), and the bar hides in
+  // this very draw.
+  const selected = useMemo(() => selectedPosition(displayed, selection), [displayed, selection]);
+  if (selection !== null && selected === null) setSelection(null);
+
   const onKill = () => {
-    const row = selected === null ? undefined : displayed[selected];
-    if (row === undefined) {
-      // The filter left fewer rows than the selected position: there is nothing to end.
-      console.error(
-        'Failed to kill process:',
-        `no process is shown at position ${(selected ?? 0) + 1}`,
-      );
-      return;
-    }
+    if (selected === null) return;
+    const row = displayed[selected];
     callCommand('kill_process', { process: row }).then(
       () => console.log('Killing process:', row),
       (error: unknown) => console.error('Failed to kill process:', error),
