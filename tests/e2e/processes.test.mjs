@@ -1,10 +1,11 @@
 // The processes page in the real window with the real native side: the table fills with the
-// machine's processes, and a child process of this test is found with the search box, selected
-// and ended with the kill button.
+// machine's processes; a child process of this test is found with the search box, selected and
+// ended with the kill button; and when two children trade places in the table between two
+// refreshes, the button ends the one that was selected.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -16,6 +17,34 @@ const screenshots = process.env.QV_SCREENSHOT_DIR ?? join(repoRoot, 'build/e2e-s
 const ROWS = `return [...document.querySelectorAll('tbody tr.row')].map((tr) =>
   [...tr.cells].map((td) => td.textContent));`;
 const HEADERS = `return [...document.querySelectorAll('thead th')].map((th) => th.textContent);`;
+// The pid cells of the selected rows.
+const SELECTED_PIDS = `return [...document.querySelectorAll('tbody tr.row[aria-selected="true"]')].map((tr) =>
+  tr.cells[1].textContent);`;
+
+// A child that holds `bytes` bytes of memory, and as many as each line written to its standard
+// input says after that: a copy of the shell under `name`, holding the bytes in a variable.
+const HOLD = `held=$(head -c "$1" /dev/zero | tr '\\0' x)
+while read -r n; do held=$(head -c "$n" /dev/zero | tr '\\0' x); done`;
+function spawnHolder(dir, name, bytes) {
+  const binary = join(dir, name);
+  copyFileSync('/bin/sh', binary);
+  writeFileSync(join(dir, 'hold.sh'), HOLD);
+  const child = spawn(binary, [join(dir, 'hold.sh'), String(bytes)], { stdio: ['pipe', 'ignore', 'ignore'] });
+  const ended = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
+  return { child, ended };
+}
+
+// Opens the search box afresh (closing it first clears what an earlier test typed) and types.
+async function search(app, text) {
+  if (await app.execute(`return document.querySelector('[data-role="search-box"]') !== null`)) {
+    await app.click(await app.findElement('[data-role="search-toggle"]'));
+  }
+  await app.click(await app.findElement('[data-role="search-toggle"]'));
+  await app.sendKeys(await app.findElement('[data-role="search-box"]'), text);
+}
+
+// Resolves with how the child ended, or 'still running' after 15 s.
+const endOf = (ended) => Promise.race([ended, new Promise((r) => setTimeout(() => r('still running'), 15000))]);
 
 describe('the processes page', () => {
   let app;
@@ -45,7 +74,8 @@ describe('the processes page', () => {
   test('fills the table with the live processes in the default columns', async () => {
     // The first answer takes a little over a second of sampling.
     await app.waitFor('return document.querySelectorAll("tbody tr.row").length >= 3', { timeoutMs: 20000 });
-    const headers = await app.execute(HEADERS);
+    // The totals come in their own answer, which may arrive after the first rows.
+    const headers = await app.waitFor(`const h = ${HEADERS.slice('return '.length)}; return /%Memory$/.test(h[5]) ? h : null;`);
     assert.deepEqual(
       headers.map((h) => h.replace(/^\d+(\.\d+)?%/, '')),
       ['User', 'PID', 'PPID', 'Name', 'State', 'Memory', 'CPU Usage'],
@@ -85,10 +115,44 @@ describe('the processes page', () => {
     await app.screenshot(join(screenshots, 'processes-selected.png'));
     await app.click(await app.findElement('[data-role="kill-process"]'));
 
-    const ended = await Promise.race([targetEnded, new Promise((r) => setTimeout(() => r('still running'), 10000))]);
-    assert.deepEqual(ended, { code: null, signal: 'SIGKILL' });
+    assert.deepEqual(await endOf(targetEnded), { code: null, signal: 'SIGKILL' });
     assert.ok(!isRunning(target.pid));
     // At the next refresh the row is gone; the search still applies, so nothing is left.
     await app.waitFor(`return document.querySelectorAll('tbody tr.row').length === 0`, { timeoutMs: 15000 });
+  });
+  test('ends the selected process after a refresh swapped it with another in the table', async () => {
+    // Two children under one fresh name prefix, so the search shows exactly these two rows. By
+    // memory, largest first: a (40 MB) above b (10 MB) until b grows to 80 MB.
+    const prefix = `qvswap${randomBytes(2).toString('hex')}`;
+    const a = spawnHolder(dir, `${prefix}-a`, 40_000_000);
+    const b = spawnHolder(dir, `${prefix}-b`, 10_000_000);
+    try {
+      await search(app, prefix);
+      const shown = (order) =>
+        `const rows = ${ROWS.slice('return '.length)};
+         return rows.length === 2 && rows[0][3] === '${prefix}-${order[0]}' && rows[1][3] === '${prefix}-${order[1]}' ? rows : null;`;
+      const before = await app.waitFor(shown('ab'), { timeoutMs: 20000 });
+      assert.deepEqual(before.map((r) => r[1]), [String(a.child.pid), String(b.child.pid)]);
+      await app.click(await app.findElement('tbody tr.row td:nth-child(4)'));
+      assert.deepEqual(await app.execute(SELECTED_PIDS), [String(a.child.pid)]);
+
+      // b grows past a: at the next refresh the rows trade places, and the first position, where
+      // the highlight was, now shows b. The highlight went with a.
+      b.child.stdin.write('80000000\n');
+      await app.waitFor(shown('ba'), { timeoutMs: 20000 });
+      assert.deepEqual(await app.execute(SELECTED_PIDS), [String(a.child.pid)]);
+      await app.screenshot(join(screenshots, 'processes-selection-moved.png'));
+
+      await app.click(await app.findElement('[data-role="kill-process"]'));
+      assert.deepEqual(await endOf(a.ended), { code: null, signal: 'SIGKILL' });
+      assert.ok(isRunning(b.child.pid), 'the process that moved under the highlight still runs');
+      // At the next refresh a's row is gone: the selection ends with it and the bar hides.
+      await app.waitFor(`const rows = ${ROWS.slice('return '.length)};
+        return rows.length === 1 && rows[0][3] === '${prefix}-b';`, { timeoutMs: 15000 });
+      assert.deepEqual(await app.execute(SELECTED_PIDS), []);
+      assert.equal(await app.execute(`return document.querySelector('[data-role="kill-process"]')`), null);
+    } finally {
+      for (const { child } of [a, b]) if (isRunning(child.pid)) child.kill('SIGKILL');
+    }
   });
 });

@@ -116,13 +116,14 @@ describe('the window', () => {
   test('a reply whose page function is gone becomes a console warning', async () => {
     const warnings = await app.executeAsync(`
       const done = arguments[0];
-      const seen = [];
       const warn = console.warn;
-      console.warn = (...args) => seen.push(args.join(' '));
+      // The one reply either warns or, wrongly, calls the function that is there: either ends
+      // the wait, however long the reply takes.
+      const finish = (seen) => { console.warn = warn; done([seen]); };
+      console.warn = (...args) => finish(args.join(' '));
       // Only the success function exists; the command fails, so the reply finds nothing.
-      window._8100 = () => seen.push('wrong function called');
-      window.__quorvane_post({ cmd: 'no_such_command', callback: 8100, error: 8101 });
-      setTimeout(() => { console.warn = warn; done(seen); }, 1000);`);
+      window._8100 = () => finish('wrong function called');
+      window.__quorvane_post({ cmd: 'no_such_command', callback: 8100, error: 8101 });`);
     assert.deepEqual(warnings, ['Callback _8101 not found: the page was reloaded']);
   });
 
@@ -195,9 +196,16 @@ test('a crashed web process gets the page loaded again', async () => {
     // mean brightness of its top 30 rows (the window sits at 0,0 on the bare Xvfb screen).
     const topStrip = () => Number(execFileSync('import', ['-display', app.display, '-window', 'root',
       '-crop', '800x30+0+0', '-format', '%[fx:mean]', 'info:']).toString());
-    await app.waitFor('return document.getElementById("root").childElementCount > 0');
-    await sleep(500);
-    const drawn = topStrip();
+    await app.waitFor(`return document.querySelectorAll('nav li button').length === 4 && document.fonts.status === 'loaded'`);
+    // The strip as drawn once the page has settled: the same in two looks 300 ms apart (the
+    // first draw may come late on a busy machine, and the font may arrive after it).
+    let drawn = topStrip();
+    for (const until = Date.now() + 20000; Date.now() < until; ) {
+      await sleep(300);
+      const again = topStrip();
+      if (Math.abs(again - drawn) < 0.001) break;
+      drawn = again;
+    }
     const pid = app.pid();
     const webProcess = childPids(pid).find((p) => comm(p) === 'WebKitWebProces');
     assert.ok(webProcess, 'the page runs in a web process of the program');
@@ -227,7 +235,7 @@ test('closing the window ends the program, even with commands still running', as
       window.__quorvane_post({ cmd: 'get_network', callback: 1, error: 2 });
       window.__quorvane_post({ cmd: 'get_disks', callback: 3, error: 4 });
       window.close();`).catch(() => {});
-    for (let i = 0; i < 50 && isRunning(pid); i++) await sleep(100);
+    for (const until = Date.now() + 20000; isRunning(pid) && Date.now() < until; ) await sleep(100);
     assert.equal(isRunning(pid), false);
   } finally {
     await app.close();

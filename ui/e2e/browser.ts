@@ -2,7 +2,8 @@
 // driven through playwright-core.
 //
 //   const env = await startBrowser();            // in beforeAll
-//   const { page, native, consoleLines } = await env.open({ handlers: {...} });
+//   const { page, native, consoleLines } = await env.open({ handlers: {...} });  // in a test;
+//                                                 // the page is closed when the test ends
 //   ... test ...
 //   await env.close();                            // in afterAll
 import { createServer, type Server } from 'node:http';
@@ -10,6 +11,7 @@ import { readFile } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
 import { extname, join, normalize, resolve } from 'node:path';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { onTestFinished } from 'vitest';
 import { installFakeNative, type FakeNative, type FakeNativeOptions } from './fakeNative';
 
 export const DIST = resolve(import.meta.dirname, '..', 'dist');
@@ -59,13 +61,15 @@ export interface OpenedPage {
   foreignRequests: string[];
 }
 
+export interface OpenOptions extends FakeNativeOptions {
+  /** A script run in the page before any of its own, after the fake native side is installed. */
+  initScript?: string;
+}
+
 export interface BrowserEnv {
   origin: string;
   /** A fresh context and page with the fake native side installed, at the built page. */
-  open(
-    options?: FakeNativeOptions,
-    viewport?: { width: number; height: number },
-  ): Promise<OpenedPage>;
+  open(options?: OpenOptions, viewport?: { width: number; height: number }): Promise<OpenedPage>;
   close(): Promise<void>;
 }
 
@@ -91,6 +95,9 @@ export async function startBrowser(): Promise<BrowserEnv> {
     async open(options = {}, viewport = { width: 800, height: 600 }) {
       const context = await browser.newContext({ viewport });
       contexts.push(context);
+      // A page lives as long as its test: one left open would go on polling (every 200 ms in
+      // some tests) and slow every later test of the file on a busy machine.
+      onTestFinished(() => context.close().catch(() => undefined));
       const page = await context.newPage();
       const consoleLines: string[] = [];
       const foreignRequests: string[] = [];
@@ -99,6 +106,7 @@ export async function startBrowser(): Promise<BrowserEnv> {
         if (!r.url().startsWith(origin + '/')) foreignRequests.push(r.url());
       });
       const native = await installFakeNative(page, options);
+      if (options.initScript) await page.addInitScript(options.initScript);
       await page.goto(origin + '/index.html');
       return { page, native, consoleLines, foreignRequests };
     },

@@ -58,6 +58,10 @@ export function fail(text: string): Handler {
 
 const BINDING = '__quorvaneFakeNative';
 
+// As long as the tests' polled expectations wait (vitest.e2e.config.ts): a page on a busy
+// machine may take seconds to send its first commands.
+const WAIT_MS = 10000;
+
 interface Reply {
   id: number;
   value: unknown;
@@ -135,7 +139,7 @@ export async function installFakeNative(
     callsOf: (cmd) => calls.filter((c) => c.cmd === cmd),
     set: (cmd, handler) => void handlers.set(cmd, handler),
     hold: (cmd) => void (held.has(cmd) || held.set(cmd, [])),
-    waitForHeld: (cmd, count, timeoutMs = 5000) =>
+    waitForHeld: (cmd, count, timeoutMs = WAIT_MS) =>
       poll(() => (held.get(cmd)?.length ?? 0) >= count, `${count} held ${cmd}`, timeoutMs),
     async release(cmd, order = 'sent') {
       const queue = held.get(cmd) ?? [];
@@ -143,7 +147,7 @@ export async function installFakeNative(
       if (order === 'reverse') queue.reverse();
       for (const send of queue) await send();
     },
-    async waitForCalls(cmd, count, timeoutMs = 5000) {
+    async waitForCalls(cmd, count, timeoutMs = WAIT_MS) {
       await poll(
         () => calls.filter((c) => c.cmd === cmd).length >= count,
         `${count} ${cmd}`,

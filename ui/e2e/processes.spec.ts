@@ -69,6 +69,12 @@ const selectedRows = (page: Page) =>
   page
     .locator('tbody tr[aria-selected="true"]')
     .evaluateAll((trs) => trs.map((tr) => tr.getAttribute('aria-rowindex')));
+// The pid cells of the selected rows (the PID column is the second).
+const selectedPids = (page: Page) =>
+  page
+    .locator('tbody tr[aria-selected="true"] td:nth-child(2)')
+    .evaluateAll((tds) => tds.map((td) => td.textContent));
+const killButtons = (page: Page) => page.getByRole('button', { name: 'Kill Process' }).count();
 
 describe('processes table', () => {
   it('shows the spinner until rows arrive, then the columns with the totals above their headers', async () => {
@@ -126,28 +132,52 @@ describe('processes table', () => {
     await expect.poll(() => column(page, 2)).toEqual(['9', '10', '100', '2']);
   });
 
-  it('keeps the selected position across a refresh, whichever process is shown there', async () => {
+  it('keeps the selection on the process when a refresh swaps it with its neighbour', async () => {
     let rows = ROWS;
-    const { page, native } = await openPage({ get_processes: () => rows });
-    await page.locator('tbody tr.row').nth(2).click();
-    expect(await selectedRows(page)).toEqual(['4']); // header is row 1
-    expect(await column(page, 2)).toEqual(['9', '10', '100', '2']);
-    rows = [row('77', 'hog', 'carol', '1.00 Gb', '99.00'), ...ROWS];
-    const seen = native.callsOf('get_processes').length;
-    await native.waitForCalls('get_processes', seen + 2);
-    await expect.poll(() => column(page, 2)).toEqual(['77', '9', '10', '100', '2']);
-    expect(await selectedRows(page)).toEqual(['4']);
+    const { page, native } = await openPage({
+      get_processes: () => rows,
+      kill_process: () => null,
+    });
+    await page.locator('tbody tr.row').nth(1).click(); // pid 10, second by memory
+    expect(await selectedRows(page)).toEqual(['3']); // header is row 1
+    // bash grows past systemd: the two rows trade places, and pid 9 is now where pid 10 was.
+    const grown = row('10', 'bash', 'alice', '20.00 Mb', '0.50');
+    rows = [grown, ...ROWS.slice(1)];
+    await expect.poll(() => column(page, 2)).toEqual(['10', '9', '100', '2']);
+    expect(await selectedRows(page)).toEqual(['2']);
+    expect(await selectedPids(page)).toEqual(['10']);
     // The selected row is unshaded and takes the selection colour: #2d2d2d lightened by 0.15.
-    const third = page.locator('tbody tr.row').nth(2);
-    expect(await third.evaluate((tr) => getComputedStyle(tr).backgroundColor)).toBe(
+    const first = page.locator('tbody tr.row').nth(0);
+    expect(await first.evaluate((tr) => getComputedStyle(tr).backgroundColor)).toBe(
       'rgb(83, 83, 83)',
     );
-    await third.click(); // clicking it again ends the selection and the kill bar goes
+    // The button ends the selected process, with its row as the last answer had it.
+    await page.getByRole('button', { name: 'Kill Process' }).click();
+    const [call] = await native.waitForCalls('kill_process', 1);
+    expect(call.args).toEqual({ process: grown });
+
+    await first.click(); // clicking it again ends the selection and the kill bar goes
     expect(await selectedRows(page)).toEqual([]);
-    expect(await page.getByRole('button', { name: 'Kill Process' }).count()).toBe(0);
+    expect(await killButtons(page)).toBe(0);
   });
 
-  it('sends kill_process with the row shown at the selected position and logs it', async () => {
+  it('ends the selection when the process leaves the list, and it does not come back with it', async () => {
+    let rows = ROWS;
+    const { page, native } = await openPage({ get_processes: () => rows });
+    await page.locator('tbody tr.row').nth(2).click(); // pid 100
+    expect(await selectedPids(page)).toEqual(['100']);
+    rows = ROWS.filter((r) => r.pid !== '100');
+    await expect.poll(() => column(page, 2)).toEqual(['9', '10', '2']);
+    expect(await selectedRows(page)).toEqual([]);
+    expect(await killButtons(page)).toBe(0);
+    rows = ROWS;
+    const seen = native.callsOf('get_processes').length;
+    await native.waitForCalls('get_processes', seen + 2, 10000);
+    await expect.poll(() => column(page, 2)).toEqual(['9', '10', '100', '2']);
+    expect(await selectedRows(page)).toEqual([]);
+  });
+
+  it("sends kill_process with the selected process's row and logs it", async () => {
     const { page, native, consoleLines } = await openPage({
       get_processes: () => ROWS,
       kill_process: () => null,
@@ -161,27 +191,33 @@ describe('processes table', () => {
       .toBe(true);
   });
 
-  it('logs a failing kill, and one where the filter left no row at the selected position', async () => {
+  it('keeps the selection through a failing kill and a new sort; a filter that hides it ends it', async () => {
     const { page, native, consoleLines } = await openPage({
       get_processes: () => ROWS,
       kill_process: fail('No process found with PID 9'),
     });
-    await page.locator('tbody tr.row').nth(0).click();
-    const kill = page.getByRole('button', { name: 'Kill Process' });
-    await kill.click();
+    await page.locator('tbody tr.row').nth(0).click(); // pid 9
+    await page.getByRole('button', { name: 'Kill Process' }).click();
     await expect
       .poll(() => consoleLines)
       .toContain('error: Failed to kill process: No process found with PID 9');
     expect(await selectedRows(page)).toEqual(['2']); // the selection stays
 
-    await page.locator('tbody tr.row').nth(3).click();
+    await page.locator('thead th').nth(1).click(); // PID ascending: 2, 9, 10, 100
+    expect(await selectedRows(page)).toEqual(['3']);
+    expect(await selectedPids(page)).toEqual(['9']);
+
     await page.locator('[data-role="search-toggle"]').click();
-    await page.locator('[data-role="search-box"]').fill('bash');
+    await page.locator('[data-role="search-box"]').fill('root'); // keeps pid 9
+    await expect.poll(() => column(page, 2)).toEqual(['2', '9']);
+    expect(await selectedPids(page)).toEqual(['9']);
+    await page.locator('[data-role="search-box"]').fill('bash'); // hides it
     await expect.poll(() => column(page, 2)).toEqual(['10']);
-    await kill.click();
-    await expect
-      .poll(() => consoleLines.filter((l) => l.startsWith('error: Failed to kill process:')).length)
-      .toBe(2);
+    expect(await selectedRows(page)).toEqual([]);
+    expect(await killButtons(page)).toBe(0);
+    await page.locator('[data-role="search-box"]').fill('');
+    await expect.poll(() => column(page, 2)).toEqual(['2', '9', '10', '100']);
+    expect(await selectedRows(page)).toEqual([]);
     expect(native.callsOf('kill_process')).toHaveLength(1);
   });
 });

@@ -83,11 +83,16 @@ describe('the sensors page', () => {
     expect(await lines(2)).toContain('Cycle Count: 3');
 
     // Full: the fill stops 6 pixels under the inner top edge of the 200-pixel inner body.
-    await page.waitForTimeout(2100); // the first rise takes two seconds
-    const fill = await page.locator('[data-battery="1"] [data-battery-fill]').boundingBox();
-    const body = await page.locator('[data-battery="1"] [data-battery-body]').boundingBox();
-    expect(fill && body && Math.round(fill.y - (body.y + 10))).toBe(6);
-    expect(fill && Math.round(fill.height)).toBe(188);
+    // The first rise takes two seconds of the page's clock: wait for where it ends, not for the
+    // two seconds, which a busy machine may stretch.
+    const fillGeometry = async () => {
+      const fill = await page.locator('[data-battery="1"] [data-battery-fill]').boundingBox();
+      const body = await page.locator('[data-battery="1"] [data-battery-body]').boundingBox();
+      return (
+        fill && body && { top: Math.round(fill.y - (body.y + 10)), height: Math.round(fill.height) }
+      );
+    };
+    await expect.poll(fillGeometry).toEqual({ top: 6, height: 188 });
   });
 
   it('draws each reading with two decimals and its heat bar', async () => {
@@ -191,15 +196,16 @@ describe('the disks page', () => {
     expect(await items('nvme0n1p1')).toEqual(['nvme0n1p1', '/', 'ext4', '40 GB / 100 GB']);
     expect(await items('nvme0n1p2')).toEqual(['nvme0n1p2', '1.5 MB']);
     expect(await page.locator('[data-partition="nvme0n1p2"] [data-fill]').count()).toBe(0);
-    await page.waitForTimeout(1100); // the first growth takes one second
-    const ratio = await page
-      .locator('[data-partition="nvme0n1p1"]')
-      .evaluate(
-        (bar) =>
-          bar.querySelector('[data-fill]')!.getBoundingClientRect().width /
-          bar.getBoundingClientRect().width,
-      );
-    expect(ratio).toBeCloseTo(0.4, 2);
+    // The first growth takes one second: wait for where it ends.
+    const ratio = () =>
+      page
+        .locator('[data-partition="nvme0n1p1"]')
+        .evaluate(
+          (bar) =>
+            bar.querySelector('[data-fill]')!.getBoundingClientRect().width /
+            bar.getBoundingClientRect().width,
+        );
+    await expect.poll(ratio).toBeCloseTo(0.4, 2);
   });
 
   it('shows "Loading..." after a failed poll until the next answer', async () => {

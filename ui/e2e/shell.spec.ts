@@ -113,6 +113,20 @@ describe('navigation', () => {
     }
   });
 
+  it('takes a shortcut pressed the moment the frame shows', async () => {
+    // The key comes in the first moment the frame is in the document, as when a person presses
+    // it while the window appears: before any later task of the page has run.
+    const { page } = await env.open({
+      handlers: { get_configs: () => configWith() },
+      initScript: `new MutationObserver((_, observer) => {
+        if (!document.querySelector('main[data-current-page]')) return;
+        observer.disconnect();
+        window.dispatchEvent(new KeyboardEvent('keydown', { key: '3', altKey: true }));
+      }).observe(document, { childList: true, subtree: true });`,
+    });
+    await expect.poll(() => shownPage(page)).toBe('Sensors');
+  });
+
   it('opens the search box focused, keeps its text, and clears it on a page switch', async () => {
     const { page } = await env.open({ handlers: { get_configs: () => configWith() } });
     const box = page.locator('[data-role="search-box"]');

@@ -13,6 +13,10 @@ namespace qv {
 
 namespace {
 
+// lscpu is a local program that answers in milliseconds; one that hangs (a stuck sysfs read, a
+// broken wrapper) must not hold a worker and the page's processor view for ever.
+constexpr std::chrono::milliseconds kLscpuLimit{2000};
+
 Json text_or_null(const std::optional<std::string>& v) {
   return v ? Json(*v) : Json(nullptr);
 }
@@ -29,7 +33,7 @@ class ClockReader {
       return std::string(trim(*text));
     }
     if (!lscpu_ran_) {
-      lscpu_ = program_output("lscpu");
+      lscpu_ = program_output("lscpu", {}, kLscpuLimit);
       lscpu_ran_ = true;
     }
     if (!lscpu_) return std::nullopt;

@@ -169,8 +169,10 @@ export async function start({ env = {}, sysroot } = {}) {
       },
     };
     // findElement waits up to 5 s for its element to appear (the page draws after its first
-    // command replies); scripts may run 10 s.
-    await session.setTimeouts({ implicit: 5000, script: 10000, pageLoad: 10000 });
+    // command replies). A script runs only once the document has loaded and the page is free
+    // to run it; on a machine busy with builds the first load alone can pass 10 s, so scripts
+    // and loads get 30 s, as long as the first wait below.
+    await session.setTimeouts({ implicit: 5000, script: 30000, pageLoad: 30000 });
     // The first document may still be loading when the session opens.
     await app.waitFor('return document.readyState === "complete" && location.protocol === "quorvane:"', {
       timeoutMs: 30000,

@@ -15,7 +15,8 @@ import { tableFontSize, type Column } from './columns';
 import { SHADE_AMOUNTS, shadeAmount, type ShadeAmount } from './shading';
 import { Table } from './styles';
 import { cpuHeaderLine, memoryHeaderLine, type Sums } from './sums';
-import type { ProcessRow, SortState, TotalUsages } from './types';
+import type { TotalUsage } from '../../shell/records';
+import type { ProcessRow, SortState } from './types';
 import { useScrollView, visibleRange } from './visibleRows';
 
 export interface TableColors {
@@ -30,11 +31,12 @@ interface Props {
   /** The displayed list: sorted, then filtered. */
   rows: readonly ProcessRow[];
   sums: Sums;
-  totals: TotalUsages;
+  totals: TotalUsage;
   sort: SortState;
   onSort: (key: string) => void;
+  /** The position of the selected process in `rows`, or null. */
   selected: number | null;
-  onSelect: (position: number) => void;
+  onSelect: (row: ProcessRow) => void;
   colors: TableColors;
   /** The scrolling element the table sits in. */
   scroller: RefObject<HTMLDivElement | null>;
@@ -126,7 +128,9 @@ export function ProcessTable(props: Props) {
                 <div className="head">
                   <div className="block">
                     {line != null && <div className="line">{line}</div>}
-                    <div className="label">{t(c.label)}</div>
+                    <div className="label" title={t(c.label)}>
+                      {t(c.label)}
+                    </div>
                   </div>
                   {sorted &&
                     (sort.direction === 'asc' ? (
@@ -172,15 +176,18 @@ interface RowProps {
   sums: Sums;
   shades: Shades;
   selected: boolean;
-  onSelect: (position: number) => void;
+  onSelect: (row: ProcessRow) => void;
   rowRef?: RefObject<HTMLTableRowElement>;
 }
 
 // A row redraws only when what it shows changes (its cells' texts or shading, its selection),
-// not on a scroll and not for a refresh that left its cells as they were.
+// not on a scroll and not for a refresh that left its cells as they were. It must redraw when
+// another process comes to its position, even one with the same shown cells: its click selects
+// the process of the row it last drew.
 function sameRow(a: RowProps, b: RowProps): boolean {
   return (
     a.position === b.position &&
+    a.row.pid === b.row.pid &&
     a.selected === b.selected &&
     a.columns === b.columns &&
     a.shades === b.shades &&
@@ -206,19 +213,21 @@ const BodyRow = memo(function BodyRow({
       className={selected ? 'row selected' : 'row'}
       aria-rowindex={position + 2}
       aria-selected={selected}
-      onClick={() => onSelect(position)}
+      onClick={() => onSelect(row)}
     >
       {columns.map((c) => {
         const value = row[c.key];
         // The selected row is never shaded: its cells let the selection colour show.
         const amount = selected ? 0 : shadeAmount(c.shade, value, sums);
+        const text = cellText(c.key, value);
         return (
           <td
             key={c.key}
             className={amount ? 'shaded' : undefined}
             style={amount ? { background: shades[amount] } : undefined}
           >
-            <div>{cellText(c.key, value)}</div>
+            {/* Cut with an ellipsis past 140 pixels: the whole text shows on hover. */}
+            <div title={text}>{text}</div>
           </td>
         );
       })}

@@ -1,6 +1,9 @@
 import { useCallback, useMemo, useRef, useState } from 'react';
+import { useTranslation } from 'react-i18next';
 import { callCommand } from '../../shell/callCommand';
 import { usePageStore } from '../../shell/pageStore';
+import { EmptyNote } from '../../shell/EmptyNote';
+import type { TotalUsage } from '../../shell/records';
 import { Spinner } from '../../shell/Spinner';
 import { usePolling } from '../../shell/usePolling';
 import { useSectionSettings } from '../../shell/useSectionSettings';
@@ -11,29 +14,25 @@ import { ProcessTable } from './ProcessTable';
 import { PageArea } from './styles';
 import { computeSums } from './sums';
 import { nextSort, sortRows } from './sorting';
-import {
-  EMPTY_TOTALS,
-  INITIAL_SORT,
-  type ProcessRow,
-  type SortState,
-  type TotalUsages,
-} from './types';
+import { selectedPosition, toggleSelection, type Selection } from './selection';
+import { EMPTY_TOTALS, INITIAL_SORT, type ProcessRow, type SortState } from './types';
 
 // Only object rows can be drawn; anything else in the answer is passed over.
-function toRows(answer: unknown): readonly ProcessRow[] | null {
+function toRows(answer: readonly ProcessRow[]): readonly ProcessRow[] | null {
   if (!Array.isArray(answer)) return null;
   return answer.filter(
     (r): r is ProcessRow => r !== null && typeof r === 'object' && !Array.isArray(r),
   );
 }
 
-function toTotals(answer: unknown): TotalUsages {
+function toTotals(answer: TotalUsage | null): TotalUsage {
   if (answer === null || typeof answer !== 'object') return EMPTY_TOTALS;
-  const { memory = null, cpu = null, processes = null } = answer as Partial<TotalUsages>;
+  // A key the answer lacks counts as null.
+  const { memory = null, cpu = null, processes = null } = answer;
   return { memory, cpu, processes };
 }
 
-function keptIfEqual(old: TotalUsages, next: TotalUsages): TotalUsages {
+function keptIfEqual(old: TotalUsage, next: TotalUsage): TotalUsage {
   return old.memory === next.memory && old.cpu === next.cpu && old.processes === next.processes
     ? old
     : next;
@@ -41,23 +40,24 @@ function keptIfEqual(old: TotalUsages, next: TotalUsages): TotalUsages {
 
 /** The processes page: the live process table, its totals, sorting, selection and the kill bar. */
 export function ProcessesPage() {
+  const { t } = useTranslation();
   const { config } = useSectionSettings('processes');
   const search = usePageStore((s) => s.processSearch);
 
   const [rows, setRows] = useState<readonly ProcessRow[]>([]);
-  const [totals, setTotals] = useState<TotalUsages>(EMPTY_TOTALS);
+  const [totals, setTotals] = useState<TotalUsage>(EMPTY_TOTALS);
   const [sort, setSort] = useState<SortState>(INITIAL_SORT);
-  const [selected, setSelected] = useState<number | null>(null);
+  const [selection, setSelection] = useState<Selection>(null);
 
   const period = config.processes_update_time;
-  usePolling<unknown>('get_processes', period, (answer) => {
+  usePolling('get_processes', period, (answer) => {
     const next = toRows(answer);
     if (next) setRows(next);
     else console.error('Error fetching data:', 'the process list is not a list');
   });
   // A null answer sets the totals back to all null.
   // The same totals as before keep the state, so an unchanged answer redraws nothing.
-  usePolling<unknown>('get_total_usages', period, (answer) =>
+  usePolling('get_total_usages', period, (answer) =>
     setTotals((old) => keptIfEqual(old, toTotals(answer))),
   );
 
@@ -73,22 +73,21 @@ export function ProcessesPage() {
   );
 
   const onSort = useCallback((key: string) => setSort((s) => nextSort(s, key)), []);
-  // The selection is a position in the displayed list; clicking it again clears it.
+  // The selection is a process: clicking its row again ends it.
   const onSelect = useCallback(
-    (position: number) => setSelected((s) => (s === position ? null : position)),
+    (row: ProcessRow) => setSelection((s) => toggleSelection(s, row)),
     [],
   );
 
+  // Where the selected process is now. When a refresh no longer lists it or the filter hides
+  // it, the selection ends for good (it does not come back with the row), and the bar hides in
+  // this very draw.
+  const selected = useMemo(() => selectedPosition(displayed, selection), [displayed, selection]);
+  if (selection !== null && selected === null) setSelection(null);
+
   const onKill = () => {
-    const row = selected === null ? undefined : displayed[selected];
-    if (row === undefined) {
-      // The filter left fewer rows than the selected position: there is nothing to end.
-      console.error(
-        'Failed to kill process:',
-        `no process is shown at position ${(selected ?? 0) + 1}`,
-      );
-      return;
-    }
+    if (selected === null) return;
+    const row = displayed[selected];
     callCommand('kill_process', { process: row }).then(
       () => console.log('Killing process:', row),
       (error: unknown) => console.error('Failed to kill process:', error),
@@ -128,6 +127,9 @@ export function ProcessesPage() {
           colors={colors}
           scroller={scroller}
         />
+      )}
+      {rows.length > 0 && displayed.length === 0 && (
+        <EmptyNote role="search" text={t('proc.no_match')} />
       )}
       {selected !== null && (
         <KillBar
