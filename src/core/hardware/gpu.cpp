@@ -10,19 +10,18 @@
 namespace qv {
 
 Json to_json(const GpuInformations& g) {
-  auto opt = [](const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); };
   Json j = Json::object();
-  j["name"] = opt(g.name);
-  j["driver_version"] = opt(g.driver_version);
-  j["memory_total"] = opt(g.memory_total);
-  j["memory_used"] = opt(g.memory_used);
-  j["memory_free"] = opt(g.memory_free);
-  j["temperature"] = opt(g.temperature);
-  j["utilization"] = opt(g.utilization);
-  j["clock_speed"] = opt(g.clock_speed);
-  j["wattage"] = opt(g.wattage);
-  j["fan_speed"] = opt(g.fan_speed);
-  j["performance_state"] = opt(g.performance_state);
+  j["name"] = or_null(g.name);
+  j["driver_version"] = or_null(g.driver_version);
+  j["memory_total"] = or_null(g.memory_total);
+  j["memory_used"] = or_null(g.memory_used);
+  j["memory_free"] = or_null(g.memory_free);
+  j["temperature"] = or_null(g.temperature);
+  j["utilization"] = or_null(g.utilization);
+  j["clock_speed"] = or_null(g.clock_speed);
+  j["wattage"] = or_null(g.wattage);
+  j["fan_speed"] = or_null(g.fan_speed);
+  j["performance_state"] = or_null(g.performance_state);
   return j;
 }
 

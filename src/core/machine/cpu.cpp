@@ -13,10 +13,6 @@ namespace qv {
 
 namespace {
 
-Json text_or_null(const std::optional<std::string>& v) {
-  return v ? Json(*v) : Json(nullptr);
-}
-
 // The base and maximum clocks of processor 0 in kHz. When a cpufreq file is missing, lscpu's
 // minimum or maximum in MHz stands in, converted to kHz; lscpu runs at most once per call.
 class ClockReader {
@@ -46,17 +42,17 @@ class ClockReader {
 
 Json to_json(const CpuInformations& info) {
   Json j = Json::object();
-  j["name"] = text_or_null(info.name);
-  j["socket"] = text_or_null(info.socket);
-  j["cores"] = text_or_null(info.cores);
-  j["threads"] = text_or_null(info.threads);
-  j["usage"] = info.usage ? Json(*info.usage) : Json(nullptr);
-  j["current_speed"] = text_or_null(info.current_speed);
-  j["base_speed"] = text_or_null(info.base_speed);
-  j["max_speed"] = text_or_null(info.max_speed);
-  j["virtualization"] = text_or_null(info.virtualization);
-  j["uptime"] = text_or_null(info.uptime);
-  j["temperature"] = text_or_null(info.temperature);
+  j["name"] = or_null(info.name);
+  j["socket"] = or_null(info.socket);
+  j["cores"] = or_null(info.cores);
+  j["threads"] = or_null(info.threads);
+  j["usage"] = or_null(info.usage);
+  j["current_speed"] = or_null(info.current_speed);
+  j["base_speed"] = or_null(info.base_speed);
+  j["max_speed"] = or_null(info.max_speed);
+  j["virtualization"] = or_null(info.virtualization);
+  j["uptime"] = or_null(info.uptime);
+  j["temperature"] = or_null(info.temperature);
   return j;
 }
 

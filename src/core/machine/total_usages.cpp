@@ -55,7 +55,7 @@ CpuTimesResult parse_cpu_times(std::string_view stat_text) {
     if (!line.starts_with("cpu ")) continue;
     auto words = split_words(line);
     if (words.size() < 5) return {std::nullopt, "Failed to parse CPU field"};
-    CpuTimes t;
+    TotalCpuTimes t;
     for (size_t i = 1; i < words.size(); ++i) {
       auto v = to_u64(words[i]);
       if (!v) return {std::nullopt, "Failed to parse CPU field"};
@@ -73,7 +73,7 @@ CpuTimesResult read_cpu_times(const SysRoot& root) {
   return parse_cpu_times(*text);
 }
 
-uint64_t cpu_usage_percentage(const CpuTimes& first, const CpuTimes& second) {
+uint64_t cpu_usage_percentage(const TotalCpuTimes& first, const TotalCpuTimes& second) {
   if (second.total < first.total || second.idle < first.idle) return 0;
   uint64_t total = second.total - first.total;
   uint64_t idle = second.idle - first.idle;

@@ -25,12 +25,12 @@ std::optional<uint64_t> memory_usage_percentage(std::string_view meminfo_text);
 std::optional<uint64_t> get_memory_usage_percentage(const SysRoot& root);
 
 // The all-processor line of /proc/stat: every column summed, and the idle column.
-struct CpuTimes {
+struct TotalCpuTimes {
   uint64_t total = 0;
   uint64_t idle = 0;
 };
 struct CpuTimesResult {
-  std::optional<CpuTimes> times;
+  std::optional<TotalCpuTimes> times;
   std::string error;  // "Failed to find cpu line" or "Failed to parse CPU field"
 };
 CpuTimesResult parse_cpu_times(std::string_view stat_text);
@@ -39,7 +39,7 @@ CpuTimesResult read_cpu_times(const SysRoot& root);
 
 // Busy share between two readings in whole percent, halves rounded away from zero; 0 when it
 // cannot be measured (no ticks elapsed, or counters that went backwards).
-uint64_t cpu_usage_percentage(const CpuTimes& first, const CpuTimes& second);
+uint64_t cpu_usage_percentage(const TotalCpuTimes& first, const TotalCpuTimes& second);
 
 // Entries of /proc whose name is all digits, whatever their type; nothing when /proc cannot be
 // listed.

@@ -70,7 +70,7 @@ Json to_json(const Process& p) {
   j["pid"] = p.pid;
   for (const auto& [key, field] : kOptionalFields) {
     const auto& value = p.*field;
-    j[key] = value ? Json(*value) : Json(nullptr);
+    j[key] = or_null(value);
   }
   return j;
 }

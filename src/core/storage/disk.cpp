@@ -11,15 +11,14 @@
 namespace qv {
 
 Json to_json(const Partition& p) {
-  auto opt = [](const auto& v) { return v ? Json(*v) : Json(nullptr); };
   Json j = Json::object();
   j["name"] = p.name;
   j["size"] = p.size;
-  j["available_space"] = opt(p.available_space);
-  j["total_space"] = opt(p.total_space);
-  j["used_space"] = opt(p.used_space);
-  j["file_system"] = opt(p.file_system);
-  j["mount_point"] = opt(p.mount_point);
+  j["available_space"] = or_null(p.available_space);
+  j["total_space"] = or_null(p.total_space);
+  j["used_space"] = or_null(p.used_space);
+  j["file_system"] = or_null(p.file_system);
+  j["mount_point"] = or_null(p.mount_point);
   return j;
 }
 

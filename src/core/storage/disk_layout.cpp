@@ -1,9 +1,10 @@
 // Grouping the block devices of /proc/partitions into disks and their partitions.
+#include "storage/disk_layout.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
 
-#include "storage/disk.hpp"
 #include "system/sysroot_links.hpp"
 #include "system/text.hpp"
 
