@@ -60,18 +60,4 @@ std::variant<std::vector<BatteryData>, std::string> get_batteries(const SysRoot&
   return list;
 }
 
-Command get_batteries_command() {
-  Command c;
-  c.name = "get_batteries";
-  c.runs = Runs::Inline;
-  c.run_inline = [](const Json&, const CommandEnv& env) {
-    auto result = get_batteries(env.root);
-    if (auto* error = std::get_if<std::string>(&result)) return Outcome::error(*error);
-    Json list = Json::array();
-    for (const auto& b : std::get<std::vector<BatteryData>>(result)) list.push_back(to_json(b));
-    return Outcome::ok(std::move(list));
-  };
-  return c;
-}
-
 }  // namespace qv

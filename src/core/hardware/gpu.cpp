@@ -1,8 +1,5 @@
 #include "hardware/gpu.hpp"
 
-#include <iostream>
-#include <sstream>
-
 #include "hardware/gpu_amd.hpp"
 #include "hardware/gpu_nvml.hpp"
 #include "system/text.hpp"
@@ -49,14 +46,6 @@ std::optional<GpuInformations> collect_gpu_informations(const SysRoot& root, std
   if (amd.info) return amd.info;
   err << "Failed to get AMD GPU information: \"" + amd.failure + "\"\n";
   return std::nullopt;
-}
-
-asio::awaitable<Outcome> get_gpu_informations(Json, CommandEnv env) {
-  // Each failure line is written whole, so lines of overlapping calls do not interleave.
-  std::ostringstream lines;
-  auto info = collect_gpu_informations(env.root, lines);
-  if (!lines.str().empty()) std::cerr << lines.str() << std::flush;
-  co_return Outcome::ok(info ? to_json(*info) : Json(nullptr));
 }
 
 }  // namespace qv

@@ -1,11 +1,6 @@
 #include "machine/cpu.hpp"
 
-#include <asio/steady_timer.hpp>
-#include <asio/use_awaitable.hpp>
-#include <chrono>
-
 #include "hardware/sensors.hpp"
-#include "machine/cpu_times.hpp"
 #include "system/program_output.hpp"
 #include "system/text.hpp"
 
@@ -80,31 +75,6 @@ std::optional<CpuInformations> read_cpu_description(const SysRoot& root) {
 
   out.temperature = pick_cpu_temperature(get_hwmon_data(root));
   return out;
-}
-
-asio::awaitable<std::optional<CpuInformations>> get_cpu_info(SysRoot root,
-                                                             asio::any_io_executor executor) {
-  auto info = read_cpu_description(root);
-  if (!info) co_return std::nullopt;
-  CpuSnapshot snapshot(root);
-  asio::steady_timer timer(executor, std::chrono::milliseconds(200));
-  co_await timer.async_wait(asio::use_awaitable);
-  snapshot.refresh();
-  std::vector<float> usages;
-  for (const auto& cpu : snapshot.cpus()) usages.push_back(cpu.usage);
-  info->usage = mean_usage(usages);
-  co_return info;
-}
-
-Command get_cpu_informations_command() {
-  Command c;
-  c.name = "get_cpu_informations";
-  c.runs = Runs::Worker;
-  c.run_worker = [](Json, CommandEnv env) -> asio::awaitable<Outcome> {
-    auto info = co_await get_cpu_info(env.root, env.executor);
-    co_return Outcome::ok(info ? to_json(*info) : Json(nullptr));
-  };
-  return c;
 }
 
 }  // namespace qv

@@ -58,8 +58,4 @@ Memory get_mem_info(const SysRoot& root) {
   return parse_meminfo(*text);
 }
 
-Outcome get_mem_info_command(const Json&, const CommandEnv& env) {
-  return Outcome::ok(to_json(get_mem_info(env.root)));
-}
-
 }  // namespace qv

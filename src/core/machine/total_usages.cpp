@@ -2,9 +2,6 @@
 
 #include <dirent.h>
 
-#include <asio/steady_timer.hpp>
-#include <asio/use_awaitable.hpp>
-#include <chrono>
 #include <cmath>
 
 #include "processes/process_dirs.hpp"
@@ -93,26 +90,6 @@ std::optional<uint64_t> get_running_processes_count(const SysRoot& root) {
   }
   ::closedir(d);
   return count;
-}
-
-asio::awaitable<Outcome> get_total_usages(Json, CommandEnv env) {
-  auto memory = get_memory_usage_percentage(env.root);
-  if (!memory) co_return Outcome::ok(nullptr);
-
-  auto first = read_cpu_times(env.root);
-  if (!first.times) co_return Outcome::error(first.error);
-  asio::steady_timer timer(env.executor, std::chrono::seconds(1));
-  co_await timer.async_wait(asio::use_awaitable);
-  auto second = read_cpu_times(env.root);
-  if (!second.times) co_return Outcome::error(second.error);
-
-  auto processes = get_running_processes_count(env.root);
-  if (!processes) co_return Outcome::ok(nullptr);
-
-  TotalUsage usage{std::to_string(*memory),
-                   std::to_string(cpu_usage_percentage(*first.times, *second.times)),
-                   std::to_string(*processes)};
-  co_return Outcome::ok(to_json(usage));
 }
 
 }  // namespace qv

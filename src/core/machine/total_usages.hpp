@@ -1,13 +1,12 @@
 #pragma once
 // Whole-machine figures for the process table's head: memory in use, processor busy time over
 // one second and the number of processes.
-#include <asio/awaitable.hpp>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "protocol/command.hpp"
+#include "system/json.hpp"
 #include "system/sysroot.hpp"
 
 namespace qv {
@@ -44,9 +43,5 @@ uint64_t cpu_usage_percentage(const TotalCpuTimes& first, const TotalCpuTimes& s
 // Entries of /proc whose name is all digits, whatever their type; nothing when /proc cannot be
 // listed.
 std::optional<uint64_t> get_running_processes_count(const SysRoot& root);
-
-// The command: `null` when the memory or the process count cannot be had, the error text of
-// read_cpu_times when /proc/stat fails.
-asio::awaitable<Outcome> get_total_usages(Json arg, CommandEnv env);
 
 }  // namespace qv

@@ -1,13 +1,11 @@
 #pragma once
 // The process table: every process's row, with the sampled CPU shares and disk speeds.
-#include <asio/awaitable.hpp>
 #include <string>
 #include <vector>
 
 #include "processes/record.hpp"
 #include "processes/sampling.hpp"
 #include "processes/snapshot.hpp"
-#include "protocol/command.hpp"
 #include "system/sysroot.hpp"
 
 namespace qv {
@@ -21,13 +19,7 @@ std::vector<Process> build_process_rows(const SysRoot& root, const std::vector<s
                                         std::vector<DiskSpeed> writes,
                                         const sysinfo::ProcessSnapshot& totals);
 
-// Lists the processes, samples them over one second (waited asynchronously), then builds the
-// rows.
-asio::awaitable<std::vector<Process>> get_processes(SysRoot root);
-
 // The rows as the JSON array the page receives, written straight to text.
 std::string to_json_text(const std::vector<Process>& rows);
-
-asio::awaitable<Outcome> get_processes_command(Json arg, CommandEnv env);
 
 }  // namespace qv

@@ -84,7 +84,7 @@ std::optional<Process> process_from_json(const Json& j, std::string& problem) {
     return p;
   }
   if (!j.is_object()) {
-    problem = invalid_type(j, "struct Process");
+    problem = invalid_type(j, struct_named("Process"));
     return std::nullopt;
   }
   auto pid = j.find("pid");

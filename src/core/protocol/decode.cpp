@@ -92,6 +92,10 @@ std::string invalid_length(size_t length, std::string_view expected) {
   return "invalid length " + std::to_string(length) + ", expected " + std::string(expected);
 }
 
+std::string struct_named(std::string_view type_name) {
+  return "struct " + std::string(type_name);
+}
+
 std::string struct_with_elements(std::string_view type_name, size_t count) {
   return "struct " + std::string(type_name) + " with " + std::to_string(count) +
          (count == 1 ? " element" : " elements");

@@ -19,6 +19,8 @@ std::string invalid_type(const Json& found, std::string_view expected);
 std::string invalid_value(const Json& found, std::string_view expected);
 // "invalid length 3, expected struct Process with 11 elements"
 std::string invalid_length(size_t length, std::string_view expected);
+// "struct Process"
+std::string struct_named(std::string_view type_name);
 // "struct Process with 11 elements"; "element" for one.
 std::string struct_with_elements(std::string_view type_name, size_t count);
 // "missing field `pid`"

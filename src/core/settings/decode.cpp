@@ -89,7 +89,7 @@ template <class Record>
 Failure decode_record(const Json& arg, Record& out) {
   if (arg.is_object()) return decode_object(arg, out);
   if (arg.is_array()) return decode_array(arg, out);
-  return invalid_type(arg, std::string("struct ") + Record::type_name);
+  return invalid_type(arg, struct_named(Record::type_name));
 }
 
 template Failure decode_record(const Json&, PorcessesConfig&);

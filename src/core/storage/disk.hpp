@@ -1,8 +1,7 @@
 #pragma once
-// get_disks: every block device of /proc/partitions grouped into disks and their partitions,
-// with one-second read and write speeds, byte totals since boot, and the file system mounted
-// from each partition.
-#include <asio/awaitable.hpp>
+// The disks as get_disks answers them: every block device of /proc/partitions grouped into disks
+// and their partitions, with one-second read and write speeds, byte totals since boot, and the file
+// system mounted from each partition.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -11,8 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "protocol/command.hpp"
 #include "storage/mounts.hpp"
+#include "system/json.hpp"
+#include "system/sysroot.hpp"
 
 namespace qv {
 
@@ -63,6 +63,8 @@ void apply_disk_stats(std::vector<Disk>& disks, const DiskStats& first, const Di
 void apply_mounts(std::vector<Disk>& disks, const std::vector<MountedFileSystem>& mounts,
                   const std::function<std::string(std::string_view)>& resolve);
 
-asio::awaitable<Outcome> get_disks(Json arg, CommandEnv env);
+// Reads /proc/diskstats under the root and indexes it; nothing, with `error` set to "Failed to
+// read /proc/diskstats: " and the reason or to the parse error, when that fails.
+std::optional<DiskStats> read_diskstats(const SysRoot& root, std::string& error);
 
 }  // namespace qv
