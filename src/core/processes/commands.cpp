@@ -16,9 +16,9 @@ namespace qv {
 asio::awaitable<std::vector<Process>> get_processes(SysRoot root) {
   sysinfo::ProcFs proc(root);
   auto ids = proc.pids();
-  // One snapshot serves the three samplers (CPU shares, read and write speeds) and the rows'
-  // disk totals: each process's stat and io files are read once before the wait and once after
-  // it, for all of them.
+  // One snapshot serves the CPU shares, the read and write speeds and the rows' disk totals:
+  // each process's stat and io files are read once before the wait and once after it, for all
+  // of them.
   sysinfo::ProcessSnapshot snapshot(proc, ids);
   auto t1 = get_total_cpu_time(root);
   snapshot.refresh();

@@ -56,7 +56,8 @@ std::vector<Process> build_process_rows(const SysRoot& root, const std::vector<s
 
     int32_t pid = to_i32(id).value_or(0);
     const CpuShare* share = find_pid(cpu, pid);
-    // The state from the samplers' second reading of stat; read afresh for a process it lacks.
+    // The state from the snapshot's reading of stat after the wait; read afresh for a process
+    // it lacks.
     // (The resident size is not taken from stat's rss: the kernel gives that one from its
     // per-processor estimates, statm the exact sum.)
     const auto* now = pid >= 0 ? totals.find(static_cast<uint32_t>(pid)) : nullptr;

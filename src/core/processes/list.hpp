@@ -11,9 +11,9 @@
 namespace qv {
 
 // Fills one row per listed id from the process files and the sampled figures; a process whose
-// status cannot be read (or lacks a name, parent or known user) is left out. The state comes
-// from the CPU sampler's second reading of stat when it has one; `totals` gives the disk totals
-// (read afresh for a process it does not hold).
+// status cannot be read (or lacks a name, parent or known user) is left out. `totals`, the
+// snapshot after the wait, gives the state (from its reading of stat) and the disk totals; both
+// are read afresh for a process it does not hold.
 std::vector<Process> build_process_rows(const SysRoot& root, const std::vector<std::string>& ids,
                                         std::vector<CpuShare> cpu, std::vector<DiskSpeed> reads,
                                         std::vector<DiskSpeed> writes,
