@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "system/program_output.hpp"
 #include "system/text.hpp"
@@ -119,6 +120,41 @@ TEST(CpuInformations, LscpuStandsInForMissingCpufreqFiles) {
   ASSERT_TRUE(info);
   EXPECT_EQ(info->base_speed, std::nullopt);
   EXPECT_EQ(info->name, "Intel(R) Xeon(R) Processor");
+}
+
+// An lscpu that hangs after printing its clocks, with a child that also holds its output open: the
+// call ends it and its child, and answers as when lscpu gives nothing.
+TEST(CpuInformations, HungLscpuIsEndedAndGivesNoClocks) {
+  EnvGuard path("PATH");
+  qvtest::ScratchDir bin;
+  auto script = bin.path / "lscpu";
+  std::ofstream(script) << "#!/bin/sh\n"
+                        << "printf 'CPU max MHz: 3600.0000\\nCPU min MHz: 400.0000\\n'\n"
+                        << "/bin/sleep 600 &\n"
+                        << "echo $! > '" << (bin.path / "child").string() << "'\n"
+                        << "exec /bin/sleep 600\n";
+  ::chmod(script.c_str(), 0755);
+  ::setenv("PATH", bin.path.c_str(), 1);
+  auto info = qv::read_cpu_description(qv::SysRoot(qvtest::fixture("vm-without-cpufreq")));
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->base_speed, std::nullopt);
+  EXPECT_EQ(info->max_speed, std::nullopt);
+  EXPECT_EQ(info->name, "Intel(R) Xeon(R) Processor");
+  // The child (when the script got as far as naming it) was sent SIGKILL with the group: it is
+  // soon gone, or a zombie waiting for its new parent. The signal lands asynchronously, so wait
+  // for that state rather than look once.
+  if (auto child = qv::read_text_file(bin.path / "child"); child && !qv::trim(*child).empty()) {
+    auto stat_file = "/proc/" + std::string(qv::trim(*child)) + "/stat";
+    auto ended = [&] {
+      auto stat = qv::read_text_file(stat_file);
+      return !stat || stat->find(") Z ") != std::string::npos;
+    };
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!ended() && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(ended()) << "the hung lscpu's child still runs";
+  }
 }
 
 TEST(CpuInformations, ThisMachineAgreesWithLscpu) {

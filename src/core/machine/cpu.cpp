@@ -1,5 +1,7 @@
 #include "machine/cpu.hpp"
 
+#include <chrono>
+
 #include "hardware/sensors.hpp"
 #include "system/program_output.hpp"
 #include "system/text.hpp"
@@ -7,6 +9,10 @@
 namespace qv {
 
 namespace {
+
+// lscpu is a local program that answers in milliseconds; one that hangs (a stuck sysfs read, a
+// broken wrapper) must not hold a worker and the page's processor view for ever.
+constexpr std::chrono::milliseconds kLscpuLimit{2000};
 
 // The base and maximum clocks of processor 0 in kHz. When a cpufreq file is missing, lscpu's
 // minimum or maximum in MHz stands in, converted to kHz; lscpu runs at most once per call.
@@ -20,7 +26,7 @@ class ClockReader {
       return std::string(trim(*text));
     }
     if (!lscpu_ran_) {
-      lscpu_ = program_output("lscpu");
+      lscpu_ = program_output("lscpu", {}, kLscpuLimit);
       lscpu_ran_ = true;
     }
     if (!lscpu_) return std::nullopt;

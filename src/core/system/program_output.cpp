@@ -1,6 +1,8 @@
 #include "system/program_output.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,10 +39,34 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
   return p;
 }
 
+// Reads `fd` to its end, or until `deadline` passes (false then).
+bool read_all(int fd, std::string& out,
+              std::optional<std::chrono::steady_clock::time_point> deadline) {
+  char buf[4096];
+  for (;;) {
+    if (deadline) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          *deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd p{fd, POLLIN, 0};
+      int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0) return false;
+    }
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return true;
+    out.append(buf, static_cast<size_t>(n));
+  }
+}
+
 }  // namespace
 
 std::optional<std::string> program_output(const std::string& program,
-                                          const std::vector<std::string>& args) {
+                                          const std::vector<std::string>& args,
+                                          std::optional<std::chrono::milliseconds> limit) {
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  if (limit) deadline = std::chrono::steady_clock::now() + *limit;
   int pipe_fd[2];
   if (::pipe2(pipe_fd, O_CLOEXEC) != 0) return std::nullopt;
 
@@ -56,9 +82,16 @@ std::optional<std::string> program_output(const std::string& program,
   auto env_text = c_locale_environment();
   auto envp = pointers(env_text);
 
+  // A process group of its own, so that a program past its limit is ended with its children.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attr, 0);
+
   pid_t pid = 0;
-  int spawned = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  int spawned = ::posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
   ::close(pipe_fd[1]);
   if (spawned != 0) {
     ::close(pipe_fd[0]);
@@ -66,18 +99,13 @@ std::optional<std::string> program_output(const std::string& program,
   }
 
   std::string out;
-  char buf[4096];
-  for (;;) {
-    ssize_t n = ::read(pipe_fd[0], buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
+  bool finished = read_all(pipe_fd[0], out, deadline);
   ::close(pipe_fd[0]);
+  if (!finished) ::kill(-pid, SIGKILL);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (!is_valid_utf8(out)) return std::nullopt;
+  if (!finished || !is_valid_utf8(out)) return std::nullopt;
   return out;
 }
 

@@ -1,5 +1,6 @@
 import { useEffect, useRef } from 'react';
 import { callCommand } from './callCommand';
+import type { CommandAnswer, NoArgsCommand } from './commands';
 
 export interface PollingOptions {
   /** The console text logged with the error when a call fails (default "Error fetching data:"). */
@@ -19,10 +20,10 @@ export const MIN_POLL_PERIOD_MS = 100;
  * `onData` in the order they arrive, and answers that arrive after the element is gone (or after
  * the command or period changed) are dropped. Failures are logged and the previous data is kept.
  */
-export function usePolling<T = unknown>(
-  command: string,
+export function usePolling<K extends NoArgsCommand>(
+  command: K,
   period: number,
-  onData: (data: T) => void,
+  onData: (data: CommandAnswer<K>) => void,
   options: PollingOptions = {},
 ): void {
   // The latest callbacks, so that a new closure on every draw does not restart the timer.
@@ -34,7 +35,7 @@ export function usePolling<T = unknown>(
   useEffect(() => {
     let alive = true;
     const call = () => {
-      callCommand<T>(command).then(
+      callCommand(command).then(
         (data) => {
           if (alive) latest.current.onData(data);
         },

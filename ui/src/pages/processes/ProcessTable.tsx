@@ -15,7 +15,8 @@ import { tableFontSize, type Column } from './columns';
 import { SHADE_AMOUNTS, shadeAmount, type ShadeAmount } from './shading';
 import { Table } from './styles';
 import { cpuHeaderLine, memoryHeaderLine, type Sums } from './sums';
-import type { ProcessRow, SortState, TotalUsages } from './types';
+import type { TotalUsage } from '../../shell/records';
+import type { ProcessRow, SortState } from './types';
 import { useScrollView, visibleRange } from './visibleRows';
 
 export interface TableColors {
@@ -30,7 +31,7 @@ interface Props {
   /** The displayed list: sorted, then filtered. */
   rows: readonly ProcessRow[];
   sums: Sums;
-  totals: TotalUsages;
+  totals: TotalUsage;
   sort: SortState;
   onSort: (key: string) => void;
   selected: number | null;

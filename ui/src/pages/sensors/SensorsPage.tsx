@@ -26,14 +26,14 @@ export function SensorsPage() {
   const [batteries, setBatteries] = useState<readonly BatteryData[]>([]);
 
   const period = config.sensors_update_time;
-  usePolling<unknown>('get_sensors', period, (answer) => {
-    if (Array.isArray(answer)) setChips(answer as HwMonData[]);
+  usePolling('get_sensors', period, (answer) => {
+    if (Array.isArray(answer)) setChips(answer);
   });
-  usePolling<unknown>(
+  usePolling(
     'get_batteries',
     period,
     (answer) => {
-      if (Array.isArray(answer)) setBatteries(answer as BatteryData[]);
+      if (Array.isArray(answer)) setBatteries(answer);
     },
     { errorText: 'Error fetching battery data:' },
   );
