@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "processes/list.hpp"
+#include "processes/commands.hpp"
 #include "protocol/dispatcher.hpp"
 
 namespace {

@@ -1,44 +1,44 @@
-// The command table: every command the page can call, where it runs and its argument key.
-// Each collector module keeps its handlers in src/core/<module>.cpp and lists them here,
-// below its own marker.
+// The command table: every command the page can call, where it runs, its argument key and its
+// handler. Each subsystem keeps its handlers in src/core/<subsystem>/commands.cpp.
 #include "protocol/command.hpp"
-// -- includes: config
+// -- includes: settings
 #include "settings/commands.hpp"
-// -- includes: memory, total_usages, proc
-#include "machine/memory.hpp"
-#include "machine/total_usages.hpp"
-#include "processes/kill.hpp"
-#include "processes/list.hpp"
-// -- includes: cpu, sensors, battery
-#include "hardware/battery.hpp"
-#include "hardware/sensors.hpp"
-#include "machine/cpu.hpp"
-// -- includes: gpu, disk, network
-#include "hardware/gpu.hpp"
-#include "network/network.hpp"
-#include "storage/disk.hpp"
+// -- includes: machine, processes
+#include "machine/commands.hpp"
+#include "processes/commands.hpp"
+// -- includes: hardware, storage, network
+#include "hardware/commands.hpp"
+#include "network/commands.hpp"
+#include "storage/commands.hpp"
 
 namespace qv {
 
 CommandTable command_table() {
-  CommandTable table;
-  // -- commands: config (settings)
-  add_config_commands(table);
-  // -- commands: memory, total_usages, proc
-  table.push_back({"get_mem_info", Runs::Inline, "", get_mem_info_command, {}});
-  table.push_back({"get_total_usages", Runs::Worker, "", {}, get_total_usages});
-  table.push_back({"get_processes", Runs::Worker, "", {}, get_processes_command});
-  table.push_back({"kill_process", Runs::Inline, "process", kill_process_command, {}});
-  // -- commands: cpu, sensors, battery
-  table.push_back(get_cpu_informations_command());
-  table.push_back(get_sensors_command());
-  table.push_back(get_batteries_command());
-  // -- commands: gpu, disk, network
-  table.push_back({"get_gpu_informations", Runs::Worker, "", {}, get_gpu_informations});
-  table.push_back({"get_disks", Runs::Worker, "", {}, get_disks});
-  table.push_back({"get_network", Runs::Worker, "", {}, get_network});
-  table.push_back({"get_interfaces", Runs::Worker, "", {}, get_interfaces});
-  return table;
+  return {
+      // -- commands: settings
+      {"get_configs", Runs::Worker, "", {}, get_configs_command},
+      {"set_processes_configs", Runs::Worker, "configs", {}, set_processes_configs_command},
+      {"set_performance_configs", Runs::Worker, "configs", {}, set_performance_configs_command},
+      {"set_sensors_configs", Runs::Worker, "configs", {}, set_sensors_configs_command},
+      {"set_disks_configs", Runs::Worker, "configs", {}, set_disks_configs_command},
+      {"set_navbar_configs", Runs::Worker, "configs", {}, set_navbar_configs_command},
+      {"set_heatbar_configs", Runs::Worker, "configs", {}, set_heatbar_configs_command},
+      {"set_language_config", Runs::Worker, "configs", {}, set_language_config_command},
+      {"set_default_config", Runs::Worker, "", {}, set_default_config_command},
+      // -- commands: machine, processes
+      {"get_mem_info", Runs::Inline, "", get_mem_info_command, {}},
+      {"get_total_usages", Runs::Worker, "", {}, get_total_usages_command},
+      {"get_processes", Runs::Worker, "", {}, get_processes_command},
+      {"kill_process", Runs::Inline, "process", kill_process_command, {}},
+      {"get_cpu_informations", Runs::Worker, "", {}, get_cpu_informations_command},
+      // -- commands: hardware, storage, network
+      {"get_sensors", Runs::Inline, "", get_sensors_command, {}},
+      {"get_batteries", Runs::Inline, "", get_batteries_command, {}},
+      {"get_gpu_informations", Runs::Worker, "", {}, get_gpu_informations_command},
+      {"get_disks", Runs::Worker, "", {}, get_disks_command},
+      {"get_network", Runs::Worker, "", {}, get_network_command},
+      {"get_interfaces", Runs::Worker, "", {}, get_interfaces_command},
+  };
 }
 
 }  // namespace qv

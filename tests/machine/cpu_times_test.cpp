@@ -25,7 +25,7 @@ TEST(ProcStatCpus, ParsesPerProcessorLinesOnly) {
 }
 
 TEST(ProcStatCpus, UsageBetweenTwoReadings) {
-  using T = qv::CpuTimes;
+  using T = qv::ProcessorTimes;
   std::vector<T> before = {
       {"cpu0", 100, 900}, {"cpu1", 500, 500}, {"cpu2", 10, 10}, {"cpu3", 50, 50}};
   std::vector<T> after = {{"cpu0", 125, 975},   // 25 busy of 100

@@ -45,7 +45,7 @@ TEST(TotalUsages, CpuTimesAndBusyShare) {
     }
   }
   struct Share {
-    qv::CpuTimes first, second;
+    qv::TotalCpuTimes first, second;
     uint64_t percent;
   };
   const Share shares[] = {

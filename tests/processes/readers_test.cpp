@@ -223,6 +223,10 @@ TEST(ProcRecord, DecodesTheRowThePageSendsBack) {
       {R"({"pid":"42","name":7})", nullptr, "invalid type: integer `7`, expected a string"},
       {R"(["42"])", nullptr, "invalid length 1, expected struct Process with 11 elements"},
       {R"("42")", nullptr, "invalid type: string \"42\", expected struct Process"},
+      // Worded as for the settings: numbers never in exponent form, control characters as \u{…}.
+      {R"({"pid":1e20})", nullptr,
+       "invalid type: floating point `100000000000000000000.0`, expected a string"},
+      {R"("4\u00072")", nullptr, "invalid type: string \"4\\u{7}2\", expected struct Process"},
   };
   for (const auto& c : cases) {
     std::string problem;

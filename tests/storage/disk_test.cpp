@@ -9,6 +9,7 @@
 
 #include <fstream>
 
+#include "storage/disk_layout.hpp"
 #include "system/sysroot_links.hpp"
 #include "test_support.hpp"
 

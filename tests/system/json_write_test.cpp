@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "processes/record.hpp"
-#include "protocol/dispatcher.hpp"
 
 namespace {
 

@@ -6,10 +6,6 @@ namespace qv {
 
 namespace {
 
-Json u32_or_null(const std::optional<uint32_t>& v) {
-  return v ? Json(*v) : Json(nullptr);
-}
-
 std::optional<uint32_t> rounded(const std::optional<double>& v, float divisor) {
   if (!v) return std::nullopt;
   return round_u32(static_cast<float>(*v) / divisor);
@@ -26,14 +22,14 @@ uint32_t round_u32(float value) {
 
 Json to_json(const BatteryData& b) {
   Json j = Json::object();
-  j["model"] = b.model ? Json(*b.model) : Json(nullptr);
+  j["model"] = or_null(b.model);
   j["state"] = b.state;
-  j["cycle_count"] = u32_or_null(b.cycle_count);
+  j["cycle_count"] = or_null(b.cycle_count);
   j["energy"] = b.energy;
-  j["time_to_full"] = u32_or_null(b.time_to_full);
+  j["time_to_full"] = or_null(b.time_to_full);
   j["technology"] = b.technology;
-  j["time_to_empty"] = u32_or_null(b.time_to_empty);
-  j["temperature"] = u32_or_null(b.temperature);
+  j["time_to_empty"] = or_null(b.time_to_empty);
+  j["temperature"] = or_null(b.temperature);
   j["state_of_health"] = b.state_of_health;
   j["percentage"] = b.percentage;
   return j;
@@ -62,20 +58,6 @@ std::variant<std::vector<BatteryData>, std::string> get_batteries(const SysRoot&
     list.push_back(to_battery_data(derive_battery(attributes)));
   }
   return list;
-}
-
-Command get_batteries_command() {
-  Command c;
-  c.name = "get_batteries";
-  c.runs = Runs::Inline;
-  c.run_inline = [](const Json&, const CommandEnv& env) {
-    auto result = get_batteries(env.root);
-    if (auto* error = std::get_if<std::string>(&result)) return Outcome::error(*error);
-    Json list = Json::array();
-    for (const auto& b : std::get<std::vector<BatteryData>>(result)) list.push_back(to_json(b));
-    return Outcome::ok(std::move(list));
-  };
-  return c;
 }
 
 }  // namespace qv

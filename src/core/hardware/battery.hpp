@@ -1,5 +1,5 @@
 #pragma once
-// The system batteries in display units: the `get_batteries` command.
+// The system batteries in display units, as `get_batteries` answers them.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "hardware/battery_reader.hpp"
-#include "protocol/command.hpp"
 #include "system/json.hpp"
 #include "system/sysroot.hpp"
 
@@ -37,7 +36,5 @@ BatteryData to_battery_data(const BatteryReading& reading);
 
 // Every system battery, or the error text when the power-supply class cannot be listed.
 std::variant<std::vector<BatteryData>, std::string> get_batteries(const SysRoot& root);
-
-Command get_batteries_command();
 
 }  // namespace qv

@@ -1,8 +1,5 @@
 #include "hardware/gpu.hpp"
 
-#include <iostream>
-#include <sstream>
-
 #include "hardware/gpu_amd.hpp"
 #include "hardware/gpu_nvml.hpp"
 #include "system/text.hpp"
@@ -13,11 +10,10 @@ Json to_json(const GpuInformations& g) {
   const bool nvidia = g.vendor == GpuInformations::Vendor::Nvidia;
   // Each figure's text, or null when it is absent.
   auto text = [](const auto& v, auto format) { return v ? Json(format(*v)) : Json(nullptr); };
-  auto word = [](const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); };
   auto memory = [](uint64_t bytes) { return add_memory_unit(bytes); };
   Json j = Json::object();
-  j["name"] = word(g.name);
-  j["driver_version"] = word(g.driver_version);
+  j["name"] = or_null(g.name);
+  j["driver_version"] = or_null(g.driver_version);
   j["memory_total"] = text(g.memory_total, memory);
   j["memory_used"] = text(g.memory_used, memory);
   j["memory_free"] = text(g.memory_free, memory);
@@ -36,7 +32,7 @@ Json to_json(const GpuInformations& g) {
   } else {
     j["fan_speed"] = text(g.fan_rpm, [](const std::string& rpm) { return rpm + " RPM"; });
   }
-  j["performance_state"] = word(g.performance_state);
+  j["performance_state"] = or_null(g.performance_state);
   return j;
 }
 
@@ -64,14 +60,6 @@ std::optional<GpuInformations> collect_gpu_informations(const SysRoot& root, std
   if (amd.info) return amd.info;
   err << "Failed to get AMD GPU information: \"" + amd.failure + "\"\n";
   return std::nullopt;
-}
-
-asio::awaitable<Outcome> get_gpu_informations(Json, CommandEnv env) {
-  // Each failure line is written whole, so lines of overlapping calls do not interleave.
-  std::ostringstream lines;
-  auto info = collect_gpu_informations(env.root, lines);
-  if (!lines.str().empty()) std::cerr << lines.str() << std::flush;
-  co_return Outcome::ok(info ? to_json(*info) : Json(nullptr));
 }
 
 }  // namespace qv

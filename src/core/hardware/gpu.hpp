@@ -1,13 +1,13 @@
 #pragma once
 // get_gpu_informations: a description and live figures of one graphics card, written as texts,
 // from NVIDIA's management library when it offers a device, else from the first AMD card.
-#include <asio/awaitable.hpp>
 #include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
 
-#include "protocol/command.hpp"
+#include "system/json.hpp"
+#include "system/sysroot.hpp"
 
 namespace qv {
 
@@ -43,7 +43,5 @@ std::string add_clock_speed_unit(uint32_t mhz);
 // The vendor order: NVIDIA when the library offers a device, else AMD. Failure lines go to
 // `err`; nothing when no card could be described.
 std::optional<GpuInformations> collect_gpu_informations(const SysRoot& root, std::ostream& err);
-
-asio::awaitable<Outcome> get_gpu_informations(Json arg, CommandEnv env);
 
 }  // namespace qv

@@ -1,13 +1,13 @@
 #pragma once
 // AMD cards from the DRM class directory (/sys/class/drm/cardN/device and its hwmon
 // directories), named through the Vulkan loader.
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "hardware/gpu.hpp"
+#include "hardware/gpu_vulkan.hpp"
 
 namespace qv {
 
@@ -19,11 +19,6 @@ bool is_amd_gpu(const SysRoot& root, const std::string& card_dir);
 // entries in natural name order (card2 before card10).
 std::optional<std::string> find_amd_card(const SysRoot& root);
 bool has_amd_gpu(const SysRoot& root);
-
-// The name Vulkan gives its first physical device; "No GPU found" when it lists none, nothing
-// when the loader or an instance is unavailable.
-using VulkanNamer = std::function<std::optional<std::string>()>;
-std::optional<std::string> vulkan_first_device_name();
 
 struct AmdAttempt {
   std::optional<GpuInformations> info;

@@ -1,13 +1,14 @@
 // Naming the graphics card through the Vulkan loader, opened at run time so that the program
 // starts on machines without it.
 #define VK_NO_PROTOTYPES
+#include "hardware/gpu_vulkan.hpp"
+
 #include <dlfcn.h>
 #include <vulkan/vulkan.h>
 
 #include <cstring>
 #include <vector>
 
-#include "hardware/gpu_amd.hpp"
 #include "system/text.hpp"
 
 namespace qv {

@@ -111,16 +111,4 @@ std::vector<HwMonData> get_hwmon_data(const SysRoot& root) {
   return chips;
 }
 
-Command get_sensors_command() {
-  Command c;
-  c.name = "get_sensors";
-  c.runs = Runs::Inline;
-  c.run_inline = [](const Json&, const CommandEnv& env) {
-    Json list = Json::array();
-    for (const auto& chip : get_hwmon_data(env.root)) list.push_back(to_json(chip));
-    return Outcome::ok(std::move(list));
-  };
-  return c;
-}
-
 }  // namespace qv

@@ -1,13 +1,12 @@
 #pragma once
 // Temperature sensors of the hardware-monitoring chips under /sys/class/hwmon: the records, the
-// reader shared by the CPU collector, and the `get_sensors` command.
+// reader shared by the CPU collector and get_sensors.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "protocol/command.hpp"
 #include "system/json.hpp"
 #include "system/sysroot.hpp"
 
@@ -42,7 +41,5 @@ std::vector<SensorData> read_temperature_sensors(const SysRoot& root, std::strin
 // number does not parse or whose `name` cannot be read are skipped; a class directory that
 // cannot be listed gives an empty list. Never fails.
 std::vector<HwMonData> get_hwmon_data(const SysRoot& root);
-
-Command get_sensors_command();
 
 }  // namespace qv

@@ -1,11 +1,8 @@
 #include "machine/cpu.hpp"
 
-#include <asio/steady_timer.hpp>
-#include <asio/use_awaitable.hpp>
 #include <chrono>
 
 #include "hardware/sensors.hpp"
-#include "machine/cpu_times.hpp"
 #include "system/program_output.hpp"
 #include "system/text.hpp"
 
@@ -16,10 +13,6 @@ namespace {
 // lscpu is a local program that answers in milliseconds; one that hangs (a stuck sysfs read, a
 // broken wrapper) must not hold a worker and the page's processor view for ever.
 constexpr std::chrono::milliseconds kLscpuLimit{2000};
-
-Json text_or_null(const std::optional<std::string>& v) {
-  return v ? Json(*v) : Json(nullptr);
-}
 
 // The base and maximum clocks of processor 0 in kHz. When a cpufreq file is missing, lscpu's
 // minimum or maximum in MHz stands in, converted to kHz; lscpu runs at most once per call.
@@ -50,17 +43,17 @@ class ClockReader {
 
 Json to_json(const CpuInformations& info) {
   Json j = Json::object();
-  j["name"] = text_or_null(info.name);
-  j["socket"] = text_or_null(info.socket);
-  j["cores"] = text_or_null(info.cores);
-  j["threads"] = text_or_null(info.threads);
-  j["usage"] = info.usage ? Json(*info.usage) : Json(nullptr);
-  j["current_speed"] = text_or_null(info.current_speed);
-  j["base_speed"] = text_or_null(info.base_speed);
-  j["max_speed"] = text_or_null(info.max_speed);
-  j["virtualization"] = text_or_null(info.virtualization);
-  j["uptime"] = text_or_null(info.uptime);
-  j["temperature"] = text_or_null(info.temperature);
+  j["name"] = or_null(info.name);
+  j["socket"] = or_null(info.socket);
+  j["cores"] = or_null(info.cores);
+  j["threads"] = or_null(info.threads);
+  j["usage"] = or_null(info.usage);
+  j["current_speed"] = or_null(info.current_speed);
+  j["base_speed"] = or_null(info.base_speed);
+  j["max_speed"] = or_null(info.max_speed);
+  j["virtualization"] = or_null(info.virtualization);
+  j["uptime"] = or_null(info.uptime);
+  j["temperature"] = or_null(info.temperature);
   return j;
 }
 
@@ -88,31 +81,6 @@ std::optional<CpuInformations> read_cpu_description(const SysRoot& root) {
 
   out.temperature = pick_cpu_temperature(get_hwmon_data(root));
   return out;
-}
-
-asio::awaitable<std::optional<CpuInformations>> get_cpu_info(SysRoot root,
-                                                             asio::any_io_executor executor) {
-  auto info = read_cpu_description(root);
-  if (!info) co_return std::nullopt;
-  CpuSnapshot snapshot(root);
-  asio::steady_timer timer(executor, std::chrono::milliseconds(200));
-  co_await timer.async_wait(asio::use_awaitable);
-  snapshot.refresh();
-  std::vector<float> usages;
-  for (const auto& cpu : snapshot.cpus()) usages.push_back(cpu.usage);
-  info->usage = mean_usage(usages);
-  co_return info;
-}
-
-Command get_cpu_informations_command() {
-  Command c;
-  c.name = "get_cpu_informations";
-  c.runs = Runs::Worker;
-  c.run_worker = [](Json, CommandEnv env) -> asio::awaitable<Outcome> {
-    auto info = co_await get_cpu_info(env.root, env.executor);
-    co_return Outcome::ok(info ? to_json(*info) : Json(nullptr));
-  };
-  return c;
 }
 
 }  // namespace qv

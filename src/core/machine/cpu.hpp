@@ -1,13 +1,10 @@
 #pragma once
-// The processor description with its live figures: the `get_cpu_informations` command.
-#include <asio/any_io_executor.hpp>
-#include <asio/awaitable.hpp>
+// The processor description with its live figures, as `get_cpu_informations` answers it.
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "machine/cpu_parse.hpp"
-#include "protocol/command.hpp"
 #include "system/json.hpp"
 #include "system/sysroot.hpp"
 
@@ -33,12 +30,5 @@ Json to_json(const CpuInformations& info);
 // /proc/cpuinfo cannot be read or lacks the name, cores or threads, or when /proc/uptime cannot
 // be read or parsed.
 std::optional<CpuInformations> read_cpu_description(const SysRoot& root);
-
-// The whole record: the description, then the usage over 200 ms measured with an asynchronous
-// timer on `executor` (the worker is free while it waits).
-asio::awaitable<std::optional<CpuInformations>> get_cpu_info(SysRoot root,
-                                                             asio::any_io_executor executor);
-
-Command get_cpu_informations_command();
 
 }  // namespace qv

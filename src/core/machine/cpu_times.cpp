@@ -4,8 +4,8 @@
 
 namespace qv {
 
-std::vector<CpuTimes> parse_proc_stat_cpus(std::string_view text) {
-  std::vector<CpuTimes> cpus;
+std::vector<ProcessorTimes> parse_proc_stat_cpus(std::string_view text) {
+  std::vector<ProcessorTimes> cpus;
   for (std::string_view line : split_lines(text)) {
     auto words = split_words(line);
     if (words.empty() || words[0].size() <= 3 || !words[0].starts_with("cpu")) continue;
@@ -23,7 +23,7 @@ std::vector<CpuTimes> parse_proc_stat_cpus(std::string_view text) {
       field[have] = *v;
     }
     if (bad || have < 4) continue;
-    CpuTimes t;
+    ProcessorTimes t;
     t.name = std::string(words[0]);
     t.idle = field[3] + field[4];
     t.busy = field[0] + field[1] + field[2] + field[5] + field[6] + field[7];
@@ -32,14 +32,14 @@ std::vector<CpuTimes> parse_proc_stat_cpus(std::string_view text) {
   return cpus;
 }
 
-std::vector<float> cpu_usages(const std::vector<CpuTimes>& before,
-                              const std::vector<CpuTimes>& after) {
+std::vector<float> cpu_usages(const std::vector<ProcessorTimes>& before,
+                              const std::vector<ProcessorTimes>& after) {
   std::vector<float> usages;
   usages.reserve(after.size());
   for (size_t i = 0; i < after.size(); ++i) {
-    const CpuTimes& now = after[i];
+    const ProcessorTimes& now = after[i];
     // Processors keep their place unless one went offline; fall back to a search by name.
-    const CpuTimes* then = nullptr;
+    const ProcessorTimes* then = nullptr;
     if (i < before.size() && before[i].name == now.name) {
       then = &before[i];
     } else {
@@ -63,7 +63,7 @@ CpuSnapshot::CpuSnapshot(SysRoot root) : root_(std::move(root)) {
   previous_ = current_;
 }
 
-std::vector<CpuTimes> CpuSnapshot::read() const {
+std::vector<ProcessorTimes> CpuSnapshot::read() const {
   auto text = root_.read("/proc/stat");
   if (!text) return {};
   return parse_proc_stat_cpus(*text);

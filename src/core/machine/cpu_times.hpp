@@ -14,7 +14,7 @@ namespace qv {
 //   cpu0 5625 0 1523 40046 40 0 15 24 0 0
 // (user nice system idle iowait irq softirq steal guest guest_nice). Guest time is already
 // counted in user and nice, so it is left out of the total.
-struct CpuTimes {
+struct ProcessorTimes {
   std::string name;  // "cpu0"
   uint64_t busy = 0;
   uint64_t idle = 0;  // idle + iowait
@@ -23,13 +23,13 @@ struct CpuTimes {
 
 // Every per-processor line of /proc/stat in file order; the summary "cpu" line and lines that
 // do not carry at least the four first counters are left out.
-std::vector<CpuTimes> parse_proc_stat_cpus(std::string_view text);
+std::vector<ProcessorTimes> parse_proc_stat_cpus(std::string_view text);
 
 // The usage of each processor of `after`, in percent, between the two readings. A processor
 // missing from `before`, or whose counters did not advance, has usage 0; counters that went
 // backwards (a processor taken offline and back) also give 0.
-std::vector<float> cpu_usages(const std::vector<CpuTimes>& before,
-                              const std::vector<CpuTimes>& after);
+std::vector<float> cpu_usages(const std::vector<ProcessorTimes>& before,
+                              const std::vector<ProcessorTimes>& after);
 
 struct LogicalCpu {
   std::string name;
@@ -46,10 +46,10 @@ class CpuSnapshot {
   std::vector<LogicalCpu> cpus() const;
 
  private:
-  std::vector<CpuTimes> read() const;
+  std::vector<ProcessorTimes> read() const;
   SysRoot root_;
-  std::vector<CpuTimes> previous_;
-  std::vector<CpuTimes> current_;
+  std::vector<ProcessorTimes> previous_;
+  std::vector<ProcessorTimes> current_;
 };
 
 }  // namespace qv

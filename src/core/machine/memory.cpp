@@ -6,23 +6,15 @@
 
 namespace qv {
 
-namespace {
-
-Json optional_json(const std::optional<int64_t>& v) {
-  return v ? Json(*v) : Json(nullptr);
-}
-
-}  // namespace
-
 Json to_json(const Memory& m) {
   Json j = Json::object();
-  j["total"] = optional_json(m.total);
-  j["free"] = optional_json(m.free);
-  j["available"] = optional_json(m.available);
-  j["cached"] = optional_json(m.cached);
-  j["active"] = optional_json(m.active);
-  j["swap_total"] = optional_json(m.swap_total);
-  j["swap_cache"] = optional_json(m.swap_cache);
+  j["total"] = or_null(m.total);
+  j["free"] = or_null(m.free);
+  j["available"] = or_null(m.available);
+  j["cached"] = or_null(m.cached);
+  j["active"] = or_null(m.active);
+  j["swap_total"] = or_null(m.swap_total);
+  j["swap_cache"] = or_null(m.swap_cache);
   return j;
 }
 
@@ -65,10 +57,6 @@ Memory get_mem_info(const SysRoot& root) {
   auto text = root.read("/proc/meminfo");
   if (!text) return {};
   return parse_meminfo(*text);
-}
-
-Outcome get_mem_info_command(const Json&, const CommandEnv& env) {
-  return Outcome::ok(to_json(get_mem_info(env.root)));
 }
 
 }  // namespace qv

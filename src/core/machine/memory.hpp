@@ -4,7 +4,6 @@
 #include <optional>
 #include <string_view>
 
-#include "protocol/command.hpp"
 #include "system/json.hpp"
 #include "system/sysroot.hpp"
 
@@ -26,7 +25,5 @@ Json to_json(const Memory& m);
 Memory parse_meminfo(std::string_view text);
 // Reads /proc/meminfo under the root; every field absent when it cannot be read.
 Memory get_mem_info(const SysRoot& root);
-
-Outcome get_mem_info_command(const Json& arg, const CommandEnv& env);
 
 }  // namespace qv

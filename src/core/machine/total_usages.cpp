@@ -2,9 +2,6 @@
 
 #include <dirent.h>
 
-#include <asio/steady_timer.hpp>
-#include <asio/use_awaitable.hpp>
-#include <chrono>
 #include <cmath>
 
 #include "processes/process_dirs.hpp"
@@ -55,7 +52,7 @@ CpuTimesResult parse_cpu_times(std::string_view stat_text) {
     if (!line.starts_with("cpu ")) continue;
     auto words = split_words(line);
     if (words.size() < 5) return {std::nullopt, "Failed to parse CPU field"};
-    CpuTimes t;
+    TotalCpuTimes t;
     for (size_t i = 1; i < words.size(); ++i) {
       auto v = to_u64(words[i]);
       if (!v) return {std::nullopt, "Failed to parse CPU field"};
@@ -73,7 +70,7 @@ CpuTimesResult read_cpu_times(const SysRoot& root) {
   return parse_cpu_times(*text);
 }
 
-uint64_t cpu_usage_percentage(const CpuTimes& first, const CpuTimes& second) {
+uint64_t cpu_usage_percentage(const TotalCpuTimes& first, const TotalCpuTimes& second) {
   if (second.total < first.total || second.idle < first.idle) return 0;
   uint64_t total = second.total - first.total;
   uint64_t idle = second.idle - first.idle;
@@ -93,24 +90,6 @@ std::optional<uint64_t> get_running_processes_count(const SysRoot& root) {
   }
   ::closedir(d);
   return count;
-}
-
-asio::awaitable<Outcome> get_total_usages(Json, CommandEnv env) {
-  auto memory = get_memory_usage_percentage(env.root);
-  if (!memory) co_return Outcome::ok(nullptr);
-
-  auto first = read_cpu_times(env.root);
-  if (!first.times) co_return Outcome::error(first.error);
-  asio::steady_timer timer(env.executor, std::chrono::seconds(1));
-  co_await timer.async_wait(asio::use_awaitable);
-  auto second = read_cpu_times(env.root);
-  if (!second.times) co_return Outcome::error(second.error);
-
-  auto processes = get_running_processes_count(env.root);
-  if (!processes) co_return Outcome::ok(nullptr);
-
-  TotalUsage usage{*memory, cpu_usage_percentage(*first.times, *second.times), *processes};
-  co_return Outcome::ok(to_json(usage));
 }
 
 }  // namespace qv

@@ -1,13 +1,12 @@
 #pragma once
 // Whole-machine figures for the process table's head: memory in use, processor busy time over
 // one second and the number of processes.
-#include <asio/awaitable.hpp>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "protocol/command.hpp"
+#include "system/json.hpp"
 #include "system/sysroot.hpp"
 
 namespace qv {
@@ -26,12 +25,12 @@ std::optional<uint64_t> memory_usage_percentage(std::string_view meminfo_text);
 std::optional<uint64_t> get_memory_usage_percentage(const SysRoot& root);
 
 // The all-processor line of /proc/stat: every column summed, and the idle column.
-struct CpuTimes {
+struct TotalCpuTimes {
   uint64_t total = 0;
   uint64_t idle = 0;
 };
 struct CpuTimesResult {
-  std::optional<CpuTimes> times;
+  std::optional<TotalCpuTimes> times;
   std::string error;  // "Failed to find cpu line" or "Failed to parse CPU field"
 };
 CpuTimesResult parse_cpu_times(std::string_view stat_text);
@@ -40,14 +39,10 @@ CpuTimesResult read_cpu_times(const SysRoot& root);
 
 // Busy share between two readings in whole percent, halves rounded away from zero; 0 when it
 // cannot be measured (no ticks elapsed, or counters that went backwards).
-uint64_t cpu_usage_percentage(const CpuTimes& first, const CpuTimes& second);
+uint64_t cpu_usage_percentage(const TotalCpuTimes& first, const TotalCpuTimes& second);
 
 // Entries of /proc whose name is all digits, whatever their type; nothing when /proc cannot be
 // listed.
 std::optional<uint64_t> get_running_processes_count(const SysRoot& root);
-
-// The command: `null` when the memory or the process count cannot be had, the error text of
-// read_cpu_times when /proc/stat fails.
-asio::awaitable<Outcome> get_total_usages(Json arg, CommandEnv env);
 
 }  // namespace qv

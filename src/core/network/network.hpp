@@ -1,14 +1,13 @@
 #pragma once
-// get_interfaces and get_network: the wireless and wired Ethernet interfaces, and the bytes
-// each moved during one second with machine-wide totals.
-#include <asio/awaitable.hpp>
+// What get_interfaces and get_network answer: the wireless and wired Ethernet interfaces, and the
+// bytes each moved during one second with machine-wide totals.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "network/interfaces.hpp"
-#include "protocol/command.hpp"
+#include "system/json.hpp"
 
 namespace qv {
 
@@ -28,8 +27,5 @@ bool is_listed_interface(std::string_view name);
 std::vector<std::string> listed_interfaces(const NetworkInterfaces& list);
 // One record per selected interface from a list refreshed after the window.
 std::vector<Network> network_records(const NetworkInterfaces& list);
-
-asio::awaitable<Outcome> get_interfaces(Json arg, CommandEnv env);
-asio::awaitable<Outcome> get_network(Json arg, CommandEnv env);
 
 }  // namespace qv

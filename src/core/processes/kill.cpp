@@ -16,13 +16,4 @@ std::optional<std::string> kill_process(const SysRoot& root, const Process& proc
   return std::nullopt;
 }
 
-Outcome kill_process_command(const Json& arg, const CommandEnv& env) {
-  std::string problem;
-  auto process = process_from_json(arg, problem);
-  if (!process) return Outcome::bad_args(problem);
-  auto error = kill_process(env.root, *process);
-  if (error) return Outcome::error(*error);
-  return Outcome::ok(nullptr);
-}
-
 }  // namespace qv

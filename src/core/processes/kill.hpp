@@ -4,7 +4,6 @@
 #include <string>
 
 #include "processes/record.hpp"
-#include "protocol/command.hpp"
 #include "system/sysroot.hpp"
 
 namespace qv {
@@ -12,7 +11,5 @@ namespace qv {
 // Nothing on success, else the error text: "Invalid PID: ", "No process found with PID " or
 // "Failed to kill process with PID ", each followed by the pid text as received.
 std::optional<std::string> kill_process(const SysRoot& root, const Process& process);
-
-Outcome kill_process_command(const Json& arg, const CommandEnv& env);
 
 }  // namespace qv

@@ -1,10 +1,6 @@
 #include "processes/list.hpp"
 
 #include <algorithm>
-#include <asio/steady_timer.hpp>
-#include <asio/this_coro.hpp>
-#include <asio/use_awaitable.hpp>
-#include <chrono>
 
 #include "processes/readers.hpp"
 #include "system/text.hpp"
@@ -60,7 +56,8 @@ std::vector<ProcessRow> build_process_rows(const SysRoot& root, const std::vecto
 
     int32_t pid = to_i32(id).value_or(0);
     const CpuShare* share = find_pid(cpu, pid);
-    // The state from the samplers' second reading of stat; read afresh for a process it lacks.
+    // The state from the snapshot's reading of stat after the wait; read afresh for a process
+    // it lacks.
     // (The resident size is not taken from stat's rss: the kernel gives that one from its
     // per-processor estimates, statm the exact sum.)
     const auto* now = pid >= 0 ? totals.find(static_cast<uint32_t>(pid)) : nullptr;
@@ -90,34 +87,6 @@ std::vector<ProcessRow> build_process_rows(const SysRoot& root, const std::vecto
   return rows;
 }
 
-asio::awaitable<std::vector<ProcessRow>> get_processes(SysRoot root) {
-  sysinfo::ProcFs proc(root);
-  auto ids = proc.pids();
-  // One snapshot serves the three samplers (CPU shares, read and write speeds) and the rows'
-  // disk totals: each process's stat and io files are read once before the wait and once after
-  // it, for all of them.
-  sysinfo::ProcessSnapshot snapshot(proc, ids);
-  auto t1 = get_total_cpu_time(root);
-  snapshot.refresh();
-  auto cpu_firsts = read_cpu_firsts(ids, snapshot);
-  auto read_firsts = disk_first_totals(ids, snapshot, true);
-  auto write_firsts = disk_first_totals(ids, snapshot, false);
-
-  // The one wait, a timer: no worker thread is held while it runs.
-  asio::steady_timer timer(co_await asio::this_coro::executor, std::chrono::seconds(1));
-  co_await timer.async_wait(asio::use_awaitable);
-
-  auto t2 = get_total_cpu_time(root);
-  snapshot.refresh();
-  // An unreadable /proc/stat leaves every share empty; it is not an error of the table.
-  std::vector<CpuShare> shares;
-  if (t1.total && t2.total) shares = read_cpu_shares(cpu_firsts, snapshot, *t1.total, *t2.total);
-  auto reads = disk_speeds(read_firsts, snapshot, true);
-  auto writes = disk_speeds(write_firsts, snapshot, false);
-  co_return build_process_rows(root, ids, std::move(shares), std::move(reads), std::move(writes),
-                               snapshot);
-}
-
 std::string to_json_text(const std::vector<ProcessRow>& rows) {
   std::string out;
   // About 250 bytes a row; the window shell adds its call around the text in place.
@@ -129,11 +98,6 @@ std::string to_json_text(const std::vector<ProcessRow>& rows) {
   }
   out += ']';
   return out;
-}
-
-asio::awaitable<Outcome> get_processes_command(Json, CommandEnv env) {
-  auto rows = co_await get_processes(env.root);
-  co_return Outcome::ok_text(to_json_text(rows));
 }
 
 }  // namespace qv

@@ -1,34 +1,26 @@
 #pragma once
 // The process table: every process's row, with the sampled CPU shares and disk speeds as
 // numbers; the answer's text writes them with the unit texts.
-#include <asio/awaitable.hpp>
 #include <string>
 #include <vector>
 
 #include "processes/record.hpp"
 #include "processes/sampling.hpp"
 #include "processes/snapshot.hpp"
-#include "protocol/command.hpp"
 #include "system/sysroot.hpp"
 
 namespace qv {
 
 // Fills one row per listed id from the process files and the sampled figures; a process whose
-// status cannot be read (or lacks a name, parent or known user) is left out. The state comes
-// from the CPU sampler's second reading of stat when it has one; `totals` gives the disk totals
-// (read afresh for a process it does not hold).
+// status cannot be read (or lacks a name, parent or known user) is left out. `totals`, the
+// snapshot after the wait, gives the state (from its reading of stat) and the disk totals; both
+// are read afresh for a process it does not hold.
 std::vector<ProcessRow> build_process_rows(const SysRoot& root, const std::vector<std::string>& ids,
                                            std::vector<CpuShare> cpu, std::vector<DiskSpeed> reads,
                                            std::vector<DiskSpeed> writes,
                                            const sysinfo::ProcessSnapshot& totals);
 
-// Lists the processes, samples them over one second (waited asynchronously), then builds the
-// rows.
-asio::awaitable<std::vector<ProcessRow>> get_processes(SysRoot root);
-
-// The rows as the JSON array of Process records the page receives, written straight to text.
+// The rows as the JSON array the page receives, written straight to text.
 std::string to_json_text(const std::vector<ProcessRow>& rows);
-
-asio::awaitable<Outcome> get_processes_command(Json arg, CommandEnv env);
 
 }  // namespace qv

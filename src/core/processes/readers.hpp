@@ -1,7 +1,8 @@
 #pragma once
 // Readers of one process's files: status (name, parent, user), stat (state and CPU times),
 // statm (resident memory), and the disk totals from an I/O snapshot. Each has a pure parse
-// function (text in, record out) and a thin read relative to the process's directory handle.
+// function (text in, record out) and a thin read of the file through the opened /proc directory
+// (ProcFs::read, "1234/stat").
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "protocol/decode.hpp"
 #include "system/json_write.hpp"
 #include "system/text.hpp"
 
@@ -23,32 +24,9 @@ constexpr std::array<std::pair<const char*, Field>, 10> kOptionalFields = {{
     {"write_disk_speed", &Process::write_disk_speed},
 }};
 
-// How a JSON decoder names an unexpected value: `invalid type: integer `5`, expected a string`.
-std::string describe(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::boolean:
-      return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-      return "integer `" + v.dump() + "`";
-    case Json::value_t::number_float:
-      return "floating point `" + v.dump() + "`";
-    case Json::value_t::string:
-      return "string " + v.dump();
-    case Json::value_t::array:
-      return "sequence";
-    case Json::value_t::object:
-      return "map";
-    default:
-      return "value";
-  }
-}
-
 bool read_text(const Json& v, std::string& out, std::string& problem) {
   if (!v.is_string()) {
-    problem = "invalid type: " + describe(v) + ", expected a string";
+    problem = invalid_type(v, "a string");
     return false;
   }
   out = v.get<std::string>();
@@ -70,7 +48,7 @@ Json to_json(const Process& p) {
   j["pid"] = p.pid;
   for (const auto& [key, field] : kOptionalFields) {
     const auto& value = p.*field;
-    j[key] = value ? Json(*value) : Json(nullptr);
+    j[key] = or_null(value);
   }
   return j;
 }
@@ -96,8 +74,7 @@ std::optional<Process> process_from_json(const Json& j, std::string& problem) {
   Process p;
   if (j.is_array()) {
     if (j.size() != 11) {
-      problem = "invalid length " + std::to_string(j.size()) +
-                ", expected struct Process with 11 elements";
+      problem = invalid_length(j.size(), struct_with_elements("Process", 11));
       return std::nullopt;
     }
     if (!read_text(j[0], p.pid, problem)) return std::nullopt;
@@ -107,12 +84,12 @@ std::optional<Process> process_from_json(const Json& j, std::string& problem) {
     return p;
   }
   if (!j.is_object()) {
-    problem = "invalid type: " + describe(j) + ", expected struct Process";
+    problem = invalid_type(j, struct_named("Process"));
     return std::nullopt;
   }
   auto pid = j.find("pid");
   if (pid == j.end()) {
-    problem = "missing field `pid`";
+    problem = missing_field("pid");
     return std::nullopt;
   }
   if (!read_text(*pid, p.pid, problem)) return std::nullopt;

@@ -1,9 +1,9 @@
 #pragma once
 // The figures of the process table that need two readings one second apart: each process's
-// share of the machine's CPU time and its storage read and write speeds. The samplers work on
-// two refreshes of one process snapshot (sysinfo_snapshot.hpp), which reads each process's stat
-// and io files once per refresh for all three of them; the wait between is the caller's, so the
-// arithmetic can be tried on fixtures without waiting.
+// share of the machine's CPU time and its storage read and write speeds. Each is computed from
+// two refreshes of one process snapshot (processes/snapshot.hpp), which reads each process's
+// stat and io files once per refresh for all of them; the wait between is the caller's
+// (processes/commands.cpp), so the arithmetic can be tried on fixtures without waiting.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,6 +1,7 @@
 #pragma once
-// Snapshots of processes for the samplers: each process's stat fields (state, CPU times, start
-// time) and storage I/O counters, read once per refresh for all three samplers.
+// Snapshots of processes for the process table: each process's stat fields (state, CPU times,
+// start time) and storage I/O counters, read once per refresh for the CPU shares, the disk
+// speeds and the rows' state and disk totals.
 #include <cstdint>
 #include <string>
 #include <vector>

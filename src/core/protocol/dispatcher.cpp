@@ -26,10 +26,6 @@ std::optional<uint32_t> read_id(const Json& v) {
 
 }  // namespace
 
-std::string to_json_text(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
 std::optional<Message> parse_message(std::string_view text, std::string& problem) {
   Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded()) {

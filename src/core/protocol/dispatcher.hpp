@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "protocol/command.hpp"
+#include "system/json_write.hpp"
 
 namespace qv {
 
@@ -41,8 +42,5 @@ class Dispatcher {
   CommandEnv env_;
   ReplySink sink_;
 };
-
-// Serialises a reply value; text that is not valid UTF-8 is replaced, never thrown on.
-std::string to_json_text(const Json& value);
 
 }  // namespace qv

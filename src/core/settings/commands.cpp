@@ -42,29 +42,36 @@ Outcome set_default(const Json&) {
   return Outcome::ok(nullptr);
 }
 
-// The settings commands do their file work without suspending; the task only carries the
-// outcome back to the dispatcher.
-template <Outcome (*run)(const Json&)>
-asio::awaitable<Outcome> as_task(Json arg, CommandEnv) {
-  co_return run(arg);
-}
-
-void add(CommandTable& table, const char* name, const char* arg_key, WorkerHandler handler) {
-  table.push_back({name, Runs::Worker, arg_key, {}, std::move(handler)});
-}
-
 }  // namespace
 
-void add_config_commands(CommandTable& table) {
-  add(table, "get_configs", "", as_task<get_configs>);
-  add(table, "set_processes_configs", "configs", as_task<set_section<PorcessesConfig>>);
-  add(table, "set_performance_configs", "configs", as_task<set_section<PerformanceConfig>>);
-  add(table, "set_sensors_configs", "configs", as_task<set_section<SensorsConfig>>);
-  add(table, "set_disks_configs", "configs", as_task<set_section<DisksConfig>>);
-  add(table, "set_navbar_configs", "configs", as_task<set_section<NavbarConfig>>);
-  add(table, "set_heatbar_configs", "configs", as_task<set_section<HeatbarConfig>>);
-  add(table, "set_language_config", "configs", as_task<set_section<LanguageConfig>>);
-  add(table, "set_default_config", "", as_task<set_default>);
+// The settings commands do their file work without suspending; the task only carries the
+// outcome back to the dispatcher.
+asio::awaitable<Outcome> get_configs_command(Json arg, CommandEnv) {
+  co_return get_configs(arg);
+}
+asio::awaitable<Outcome> set_processes_configs_command(Json arg, CommandEnv) {
+  co_return set_section<PorcessesConfig>(arg);
+}
+asio::awaitable<Outcome> set_performance_configs_command(Json arg, CommandEnv) {
+  co_return set_section<PerformanceConfig>(arg);
+}
+asio::awaitable<Outcome> set_sensors_configs_command(Json arg, CommandEnv) {
+  co_return set_section<SensorsConfig>(arg);
+}
+asio::awaitable<Outcome> set_disks_configs_command(Json arg, CommandEnv) {
+  co_return set_section<DisksConfig>(arg);
+}
+asio::awaitable<Outcome> set_navbar_configs_command(Json arg, CommandEnv) {
+  co_return set_section<NavbarConfig>(arg);
+}
+asio::awaitable<Outcome> set_heatbar_configs_command(Json arg, CommandEnv) {
+  co_return set_section<HeatbarConfig>(arg);
+}
+asio::awaitable<Outcome> set_language_config_command(Json arg, CommandEnv) {
+  co_return set_section<LanguageConfig>(arg);
+}
+asio::awaitable<Outcome> set_default_config_command(Json arg, CommandEnv) {
+  co_return set_default(arg);
 }
 
 }  // namespace qv

@@ -1,62 +1,10 @@
 #include "settings/decode.hpp"
 
-#include <charconv>
-#include <cstdio>
+#include "protocol/decode.hpp"
 
 namespace qv {
 
 namespace {
-
-// A double as the decoder prints it: the shortest text that reads back to the same value,
-// never in exponent form, with ".0" added to a whole number.
-std::string float_text(double value) {
-  char buf[400];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-  if (ec != std::errc()) return "NaN";
-  std::string text(buf, end);
-  if (text.find('.') == std::string::npos) text += ".0";
-  return text;
-}
-
-// A string quoted with the usual escapes for quotes, backslashes and control characters.
-std::string quoted(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\0':
-        out += "\\0";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-          char hex[16];
-          std::snprintf(hex, sizeof hex, "\\u{%x}", static_cast<unsigned>(c));
-          out += hex;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
-}
-
-std::string invalid_type(const Json& found, const std::string& expected) {
-  return "invalid type: " + describe_json(found) + ", expected " + expected;
-}
 
 Failure decode_value(const Json& v, Period& out) {
   if (v.is_number_unsigned() || v.is_number_integer()) {
@@ -64,7 +12,7 @@ Failure decode_value(const Json& v, Period& out) {
     // built in code may hold them as signed.
     bool negative = v.is_number_integer() && v.get<int64_t>() < 0;
     if (negative || (!negative && v.get<uint64_t>() > UINT32_MAX)) {
-      return "invalid value: " + describe_json(v) + ", expected u32";
+      return invalid_value(v, "u32");
     }
     out = static_cast<Period>(v.get<uint64_t>());
     return std::nullopt;
@@ -106,15 +54,13 @@ Failure decode_array(const Json& arg, Record& out) {
   visit_fields(out, [&](const char*, auto& field) {
     if (problem) return;
     if (index >= arg.size()) {
-      problem = "invalid length " + std::to_string(arg.size()) + ", expected struct " +
-                Record::type_name + " with " + std::to_string(wanted) +
-                (wanted == 1 ? " element" : " elements");
+      problem = invalid_length(arg.size(), struct_with_elements(Record::type_name, wanted));
       return;
     }
     problem = decode_value(arg[index++], field);
   });
   if (!problem && arg.size() > wanted) {
-    problem = "invalid length " + std::to_string(arg.size()) + ", expected fewer elements in array";
+    problem = invalid_length(arg.size(), "fewer elements in array");
   }
   return problem;
 }
@@ -132,41 +78,18 @@ Failure decode_object(const Json& arg, Record& out) {
   }
   Failure missing;
   visit_fields(out, [&](const char* name, const auto&) {
-    if (!missing && !arg.contains(name)) missing = std::string("missing field `") + name + "`";
+    if (!missing && !arg.contains(name)) missing = missing_field(name);
   });
   return missing;
 }
 
 }  // namespace
 
-std::string describe_json(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::boolean:
-      return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    case Json::value_t::number_unsigned:
-      return "integer `" + std::to_string(value.get<uint64_t>()) + "`";
-    case Json::value_t::number_integer:
-      return "integer `" + std::to_string(value.get<int64_t>()) + "`";
-    case Json::value_t::number_float:
-      return "floating point `" + float_text(value.get<double>()) + "`";
-    case Json::value_t::string:
-      return "string " + quoted(value.get<std::string>());
-    case Json::value_t::array:
-      return "sequence";
-    case Json::value_t::object:
-      return "map";
-    default:
-      return "byte array";
-  }
-}
-
 template <class Record>
 Failure decode_record(const Json& arg, Record& out) {
   if (arg.is_object()) return decode_object(arg, out);
   if (arg.is_array()) return decode_array(arg, out);
-  return invalid_type(arg, std::string("struct ") + Record::type_name);
+  return invalid_type(arg, struct_named(Record::type_name));
 }
 
 template Failure decode_record(const Json&, PorcessesConfig&);

@@ -1,8 +1,6 @@
 #pragma once
 // Reading a settings command's `configs` argument into a section record, with the usual
 // JSON-decoder descriptions of what is wrong.
-#include <string>
-
 #include "settings/config.hpp"
 #include "system/json.hpp"
 
@@ -13,9 +11,5 @@ namespace qv {
 // "missing field `language`" or "invalid type: string \"2000\", expected u32".
 template <class Record>
 Failure decode_record(const Json& arg, Record& out);
-
-// How the decoder names an unexpected value: "null", "boolean `true`", "integer `5`",
-// "floating point `1.5`", "string \"x\"", "sequence", "map".
-std::string describe_json(const Json& value);
 
 }  // namespace qv

@@ -1,8 +1,5 @@
 #include "storage/disk.hpp"
 
-#include <asio/steady_timer.hpp>
-#include <asio/use_awaitable.hpp>
-#include <chrono>
 #include <cmath>
 
 #include "system/sysroot_links.hpp"
@@ -11,15 +8,14 @@
 namespace qv {
 
 Json to_json(const Partition& p) {
-  auto opt = [](const auto& v) { return v ? Json(*v) : Json(nullptr); };
   Json j = Json::object();
   j["name"] = p.name;
   j["size"] = p.size;
-  j["available_space"] = opt(p.available_space);
-  j["total_space"] = opt(p.total_space);
-  j["used_space"] = opt(p.used_space);
-  j["file_system"] = opt(p.file_system);
-  j["mount_point"] = opt(p.mount_point);
+  j["available_space"] = or_null(p.available_space);
+  j["total_space"] = or_null(p.total_space);
+  j["used_space"] = or_null(p.used_space);
+  j["file_system"] = or_null(p.file_system);
+  j["mount_point"] = or_null(p.mount_point);
   return j;
 }
 
@@ -110,9 +106,7 @@ void apply_mounts(std::vector<Disk>& disks, const std::vector<MountedFileSystem>
   }
 }
 
-namespace {
-
-std::optional<DiskStats> sample(const SysRoot& root, std::string& error) {
+std::optional<DiskStats> read_diskstats(const SysRoot& root, std::string& error) {
   std::string why;
   auto text = root.read("/proc/diskstats", &why);
   if (!text) {
@@ -120,29 +114,6 @@ std::optional<DiskStats> sample(const SysRoot& root, std::string& error) {
     return std::nullopt;
   }
   return parse_diskstats(*text, error);
-}
-
-}  // namespace
-
-asio::awaitable<Outcome> get_disks(Json, CommandEnv env) {
-  std::string error;
-  auto first = sample(env.root, error);
-  if (!first) co_return Outcome::error(error);
-  auto disks = get_disk_partition_info(env.root);
-
-  // The window is the nominal second; the worker is free while the timer runs.
-  asio::steady_timer timer(env.executor, std::chrono::seconds(1));
-  co_await timer.async_wait(asio::use_awaitable);
-
-  auto second = sample(env.root, error);
-  if (!second) co_return Outcome::error(error);
-  apply_disk_stats(disks, *first, *second);
-  apply_mounts(disks, read_mounted_file_systems(env.root),
-               [&env](std::string_view path) { return resolve_in_root(env.root, path); });
-
-  Json result = Json::array();
-  for (const auto& d : disks) result.push_back(to_json(d));
-  co_return Outcome::ok(std::move(result));
 }
 
 }  // namespace qv

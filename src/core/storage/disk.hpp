@@ -1,8 +1,7 @@
 #pragma once
-// get_disks: every block device of /proc/partitions grouped into disks and their partitions,
-// with one-second read and write speeds, byte totals since boot, and the file system mounted
-// from each partition.
-#include <asio/awaitable.hpp>
+// The disks as get_disks answers them: every block device of /proc/partitions grouped into disks
+// and their partitions, with one-second read and write speeds, byte totals since boot, and the file
+// system mounted from each partition.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -11,8 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "protocol/command.hpp"
 #include "storage/mounts.hpp"
+#include "system/json.hpp"
+#include "system/sysroot.hpp"
 
 namespace qv {
 
@@ -38,36 +38,6 @@ struct Disk {
 
 Json to_json(const Partition& p);
 Json to_json(const Disk& d);
-
-// ---- grouping (disk_layout.cpp)
-
-// What sysfs says about one block device of /proc/partitions.
-struct BlockDevice {
-  enum class Kind { Undescribed, Disk, Partition };
-  Kind kind = Kind::Undescribed;
-  std::string disk;  // for a partition: the disk it belongs to
-};
-using BlockLookup = std::function<BlockDevice(std::string_view name)>;
-
-// /sys/class/block/<name>: a partition when it has a `partition` file, belonging to the disk
-// whose directory holds it; a disk otherwise; undescribed when the entry is missing.
-BlockDevice describe_block_device(const SysRoot& root, std::string_view name);
-
-// Groups the text of /proc/partitions:
-//   major minor  #blocks  name
-//
-//      8        0  500107608 sda
-//      8        1     524288 sda1
-// A device sysfs calls a partition goes under its disk; a device it calls a disk starts a new
-// disk. Only for a device sysfs does not describe, a name starting with the current disk's name
-// makes it a partition of that disk.
-std::vector<Disk> group_partitions(std::string_view partitions_text, const BlockLookup& lookup);
-
-// Reads /proc/partitions and sysfs under the root. When the file cannot be opened, writes
-// "Failed to open /proc/partitions." to standard error and gives an empty list.
-std::vector<Disk> get_disk_partition_info(const SysRoot& root);
-
-// ---- speeds and mounts (disk.cpp)
 
 struct SectorCounts {
   uint64_t read = 0;     // sectors of 512 bytes read since boot
@@ -96,6 +66,8 @@ void apply_disk_stats(std::vector<Disk>& disks, const DiskStats& first, const Di
 void apply_mounts(std::vector<Disk>& disks, const std::vector<MountedFileSystem>& mounts,
                   const std::function<std::string(std::string_view)>& resolve);
 
-asio::awaitable<Outcome> get_disks(Json arg, CommandEnv env);
+// Reads /proc/diskstats under the root and indexes it; nothing, with `error` set to "Failed to
+// read /proc/diskstats: " and the reason or to the parse error, when that fails.
+std::optional<DiskStats> read_diskstats(const SysRoot& root, std::string& error);
 
 }  // namespace qv

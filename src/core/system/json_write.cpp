@@ -1,9 +1,12 @@
 #include "system/json_write.hpp"
 
-#include "protocol/dispatcher.hpp"
 #include "system/text.hpp"
 
 namespace qv {
+
+std::string to_json_text(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 void append_json_string(std::string& out, std::string_view text) {
   if (!is_valid_utf8(text)) {

@@ -1,0 +1,13 @@
+#pragma once
+// The hardware's commands: get_sensors, get_batteries and get_gpu_informations.
+#include "protocol/command.hpp"
+
+namespace qv {
+
+Outcome get_sensors_command(const Json& arg, const CommandEnv& env);
+// The error text when the power-supply class cannot be listed.
+Outcome get_batteries_command(const Json& arg, const CommandEnv& env);
+// Null when no card could be described; the failure lines go to standard error.
+asio::awaitable<Outcome> get_gpu_informations_command(Json arg, CommandEnv env);
+
+}  // namespace qv

@@ -1,0 +1,58 @@
+#include "processes/commands.hpp"
+
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+#include <chrono>
+
+#include "processes/kill.hpp"
+#include "processes/list.hpp"
+#include "processes/process_dirs.hpp"
+#include "processes/sampling.hpp"
+#include "processes/snapshot.hpp"
+
+namespace qv {
+
+asio::awaitable<std::vector<ProcessRow>> get_processes(SysRoot root) {
+  sysinfo::ProcFs proc(root);
+  auto ids = proc.pids();
+  // One snapshot serves the CPU shares, the read and write speeds and the rows' disk totals:
+  // each process's stat and io files are read once before the wait and once after it, for all
+  // of them.
+  sysinfo::ProcessSnapshot snapshot(proc, ids);
+  auto t1 = get_total_cpu_time(root);
+  snapshot.refresh();
+  auto cpu_firsts = read_cpu_firsts(ids, snapshot);
+  auto read_firsts = disk_first_totals(ids, snapshot, true);
+  auto write_firsts = disk_first_totals(ids, snapshot, false);
+
+  // The one wait, a timer: no worker thread is held while it runs.
+  asio::steady_timer timer(co_await asio::this_coro::executor, std::chrono::seconds(1));
+  co_await timer.async_wait(asio::use_awaitable);
+
+  auto t2 = get_total_cpu_time(root);
+  snapshot.refresh();
+  // An unreadable /proc/stat leaves every share empty; it is not an error of the table.
+  std::vector<CpuShare> shares;
+  if (t1.total && t2.total) shares = read_cpu_shares(cpu_firsts, snapshot, *t1.total, *t2.total);
+  auto reads = disk_speeds(read_firsts, snapshot, true);
+  auto writes = disk_speeds(write_firsts, snapshot, false);
+  co_return build_process_rows(root, ids, std::move(shares), std::move(reads), std::move(writes),
+                               snapshot);
+}
+
+asio::awaitable<Outcome> get_processes_command(Json, CommandEnv env) {
+  auto rows = co_await get_processes(env.root);
+  co_return Outcome::ok_text(to_json_text(rows));
+}
+
+Outcome kill_process_command(const Json& arg, const CommandEnv& env) {
+  std::string problem;
+  auto process = process_from_json(arg, problem);
+  if (!process) return Outcome::bad_args(problem);
+  auto error = kill_process(env.root, *process);
+  if (error) return Outcome::error(*error);
+  return Outcome::ok(nullptr);
+}
+
+}  // namespace qv
