@@ -1,14 +1,20 @@
 // The screenshot tour: the real program on the fixture machine (tests/fixtures/machine-full,
 // with the fake NVML library), every page and every performance view, in English and in
-// Arabic in the program's 800 x 600 window and in English in a 1280 x 800 one, saved as PNG
-// files into build/tour/ (or $QV_TOUR_DIR). It fails when the page wrote an error or a warning
-// to its console, or threw, while it was being toured (from the moment its document had loaded:
-// WebDriver cannot place the console hook before the page's own script runs).
+// Arabic in the program's 800 x 600 window, in English in a 1280 x 800 one, and in English,
+// German, Russian and Arabic in the smallest window (640 x 480), saved as PNG files into
+// build/tour/ (or $QV_TOUR_DIR). It fails when the page wrote an error or a warning to its
+// console, or threw, while it was being toured (from the moment its document had loaded:
+// WebDriver cannot place the console hook before the page's own script runs), and when a text
+// on a page or view does not fit its box or is drawn over another (tests/e2e/lib/layout.mjs).
+//
+// QV_TOUR_LANGUAGES=all takes the 640 x 480 and 800 x 600 pictures in all eight languages
+// instead (a longer run, for a person checking a change of layout or of a translation).
 //
 //   node scripts/tour.mjs      (after scripts/build; scripts/test runs it last)
 import { existsSync, mkdirSync, readdirSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { repoRoot, start } from '../tests/e2e/lib/app.mjs';
+import { LAYOUT_FAULTS } from '../tests/e2e/lib/layout.mjs';
 import { liveMachine } from './tour-machine.mjs';
 
 const out = process.env.QV_TOUR_DIR ?? join(repoRoot, 'build/tour');
@@ -106,7 +112,19 @@ const SET_LANGUAGE = `
 
 const slug = (s) => s.replace(/[^A-Za-z0-9]+/g, '-').replace(/^-|-$/g, '');
 
-async function tourLanguage(app, language, problems) {
+// The smallest window the program allows, and the one it opens with.
+const SMALL = { width: 640, height: 480 };
+const DEFAULT = { width: 800, height: 600 };
+
+async function resize(app, { width, height }) {
+  await app.session.call('POST', '/window/rect', { width, height });
+  await app.waitFor('return innerWidth === arguments[0] && innerHeight === arguments[1]', {
+    timeoutMs: waitMs,
+    args: [width, height],
+  });
+}
+
+async function tourLanguage(app, language, problems, samples = SAMPLES) {
   await app.execute(HOOK);
   await app.waitFor('return document.querySelector("nav [data-page]") !== null', { timeoutMs: waitMs });
   const pictures = [];
@@ -115,6 +133,9 @@ async function tourLanguage(app, language, problems) {
   let shots = 0;
   const shoot = async (name) => {
     const number = String(++shots).padStart(2, '0');
+    // Every text of the page or view, also below the window's edge, as laid out at the top.
+    await app.execute(SCROLL_TO_SCREEN, [0]);
+    for (const fault of await app.execute(LAYOUT_FAULTS)) problems.push(`${language} ${name}: ${fault}`);
     for (let screen = 0; screen < MAX_SCREENS; screen++) {
       const more = await app.execute(SCROLL_TO_SCREEN, [screen]);
       // Growing fills and hover fades finish first, so the picture shows the page at rest.
@@ -129,8 +150,14 @@ async function tourLanguage(app, language, problems) {
   for (const [key, name, ready] of PAGES) {
     await app.click(await app.findElement(`nav [data-page="${key}"]`));
     await app.waitFor(ready, { timeoutMs: waitMs });
+    if (key === 'Proc') {
+      // With the search box open, which shares the bar with the page buttons.
+      await app.click(await app.findElement('[data-role="search-toggle"]'));
+      await app.waitFor('return document.querySelector("[data-role=search-box]") !== null', { timeoutMs: waitMs });
+    }
     if (key !== 'Performance') {
       await shoot(name);
+      if (key === 'Proc') await app.click(await app.findElement('[data-role="search-toggle"]'));
       continue;
     }
     // Every entry the fixture machine has, and at least one disk, before the sidebar is toured.
@@ -146,7 +173,7 @@ async function tourLanguage(app, language, problems) {
     });
     for (const entry of entries) {
       await clickAt(app, await app.findElement(`[data-entry="${entry}"]`));
-      await app.waitFor(VIEW_READY, { timeoutMs: waitMs, args: [entry, SAMPLES] });
+      await app.waitFor(VIEW_READY, { timeoutMs: waitMs, args: [entry, samples] });
       // Off the graphs, as a person reading the figures would be: no tooltip should be left.
       await pointAt(app, await app.findElement(`[data-view="${entry}"] h1`));
       await shoot(`performance-${slug(entry)}`);
@@ -172,6 +199,20 @@ async function waitThroughReload(app, script) {
   }
 }
 
+const allLanguages = process.env.QV_TOUR_LANGUAGES === 'all';
+
+// Stores the language with the program's own settings command and loads the page again, which
+// then starts in it.
+async function switchLanguage(app, language) {
+  const failed = await app.executeAsync(SET_LANGUAGE, [language]);
+  if (failed) throw new Error(`set_language_config answered an error: ${failed}`);
+  await app.execute('window.__tourOldDocument = true; setTimeout(() => location.reload(), 0)');
+  await waitThroughReload(
+    app,
+    'return !window.__tourOldDocument && document.readyState === "complete" && document.querySelector("nav [data-page]") !== null',
+  );
+}
+
 async function main() {
   if (!existsSync(fixture)) throw new Error(`no fixture machine at ${fixture}`);
   mkdirSync(out, { recursive: true });
@@ -187,29 +228,38 @@ async function main() {
   const problems = [];
   let pictures = [];
   try {
-    pictures = pictures.concat(await tourLanguage(app, 'en', problems));
+    const tour = async (label, samples) => {
+      pictures = pictures.concat(await tourLanguage(app, label, problems, samples));
+    };
+    await tour('en');
     // The same in a large window, where the figures stand beside their labels and the disks
     // page gives each disk a row of its own.
-    await app.session.call('POST', '/window/rect', { width: 1280, height: 800 });
-    await app.waitFor('return innerWidth === 1280', { timeoutMs: waitMs });
-    pictures = pictures.concat(await tourLanguage(app, 'en-large', problems));
-    await app.session.call('POST', '/window/rect', { width: 800, height: 600 });
-    await app.waitFor('return innerWidth === 800', { timeoutMs: waitMs });
-    const failed = await app.executeAsync(SET_LANGUAGE, ['ar']);
-    if (failed) throw new Error(`set_language_config answered an error: ${failed}`);
-    await app.execute('window.__tourOldDocument = true; setTimeout(() => location.reload(), 0)');
-    await waitThroughReload(
-      app,
-      'return !window.__tourOldDocument && document.readyState === "complete" && document.querySelector("nav [data-page]") !== null',
-    );
-    pictures = pictures.concat(await tourLanguage(app, 'ar', problems));
+    await resize(app, { width: 1280, height: 800 });
+    await tour('en-large');
+    // The smallest window, in the languages with the longest words and in Arabic. Its graphs
+    // need not fill up again: these pictures are about the texts.
+    await resize(app, SMALL);
+    await tour('en-small', 1);
+    for (const language of allLanguages ? ['es', 'fr', 'de', 'uk', 'pl', 'ru'] : ['de', 'ru']) {
+      await switchLanguage(app, language);
+      await tour(`${language}-small`, 1);
+      if (allLanguages) {
+        await resize(app, DEFAULT);
+        await tour(language, 1);
+        await resize(app, SMALL);
+      }
+    }
+    await switchLanguage(app, 'ar');
+    await tour('ar-small', 1);
+    await resize(app, DEFAULT);
+    await tour('ar');
   } finally {
     await app.close();
     machine.stop();
   }
   console.log(`tour: ${pictures.length} pictures in ${out}`);
   if (problems.length) {
-    console.error('tour: the page reported problems on its console (times seen, message):');
+    console.error('tour: the page reported problems on its console or in its layout (times seen, message):');
     const counts = new Map();
     for (const p of problems) counts.set(p, (counts.get(p) ?? 0) + 1);
     for (const [p, n] of counts) console.error(`  ${String(n).padStart(4)}  ${p}`);

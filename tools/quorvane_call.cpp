@@ -1,17 +1,52 @@
 // quorvane-call NAME [ARGS-JSON]: runs one command through the program's own dispatcher and
 // command table, prints the JSON reply, and exits 0 for a success reply, 1 for an error reply.
+// quorvane-call --list names the commands; --help and --version answer as usual.
 #include <asio/thread_pool.hpp>
 #include <future>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "protocol/dispatcher.hpp"
 
+namespace {
+
+constexpr char kUsage[] =
+    "usage: quorvane-call NAME [ARGS-JSON]\n"
+    "       quorvane-call --list | --help | --version\n"
+    "Runs one command of the program's command table and prints its JSON reply; exits 0 for a\n"
+    "success reply, 1 for an error reply.\n"
+    "  ARGS-JSON is an object whose keys are the command's arguments,\n"
+    "  for example '{\"configs\": {\"language\": \"fr\"}}'\n"
+    "  --list     print the command names, one a line\n"
+    "  --help     print this help\n"
+    "  --version  print the version\n";
+
+// Answers an option (every command name is a word without a leading dash); returns the exit
+// status.
+int run_option(std::string_view option) {
+  if (option == "--help" || option == "-h") {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (option == "--version") {
+    std::cout << "quorvane-call " << QV_VERSION << '\n';
+    return 0;
+  }
+  if (option == "--list") {
+    for (const qv::Command& command : qv::command_table()) std::cout << command.name << '\n';
+    return 0;
+  }
+  std::cerr << "quorvane-call: unknown option " << option << "\n\n" << kUsage;
+  return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::cerr << "usage: quorvane-call NAME [ARGS-JSON]\n"
-                 "  ARGS-JSON is an object whose keys are the command's arguments,\n"
-                 "  for example '{\"configs\": {\"language\": \"fr\"}}'\n";
+  if (argc == 2 && argv[1][0] == '-') return run_option(argv[1]);
+  if (argc < 2 || argc > 3 || argv[1][0] == '-') {
+    std::cerr << kUsage;
     return 2;
   }
   qv::Json message = qv::Json::object();

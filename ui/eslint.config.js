@@ -1,8 +1,32 @@
+import { readdirSync } from 'node:fs';
 import js from '@eslint/js';
 import tseslint from 'typescript-eslint';
 import reactHooks from 'eslint-plugin-react-hooks';
 import globals from 'globals';
 import prettier from 'eslint-config-prettier';
+
+// Every folder of src/pages is a page; a page imports from the shell and i18n, never from
+// another page.
+const pages = readdirSync(new URL('./src/pages', import.meta.url), { withFileTypes: true })
+  .filter((entry) => entry.isDirectory())
+  .map((entry) => entry.name);
+
+const pageBoundaries = pages.map((page) => ({
+  files: [`src/pages/${page}/**/*.{ts,tsx}`],
+  rules: {
+    'no-restricted-imports': [
+      'error',
+      {
+        patterns: [
+          {
+            regex: `^(\\.\\./)+(pages/)?(${pages.filter((p) => p !== page).join('|')})(/|$)`,
+            message: 'A page does not import another page: move what both need to src/shell.',
+          },
+        ],
+      },
+    ],
+  },
+}));
 
 export default tseslint.config(
   { ignores: ['dist', 'node_modules'] },
@@ -15,6 +39,42 @@ export default tseslint.config(
     rules: {
       'react-hooks/rules-of-hooks': 'error',
       'react-hooks/exhaustive-deps': 'error',
+    },
+  },
+  ...pageBoundaries,
+  {
+    // The shell mounts the pages in Shell.tsx; elsewhere it takes only their record types (for
+    // the command table).
+    files: ['src/shell/**/*.{ts,tsx}'],
+    ignores: ['src/shell/Shell.tsx'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              regex: '^(\\.\\./)+pages/',
+              allowTypeImports: true,
+              message: 'The shell imports only types from a page.',
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
+    // The host message function is the bridge's alone; the unit tests' fake host stands in for
+    // the native side that places it.
+    files: ['src/**/*.{ts,tsx}'],
+    ignores: ['src/shell/callCommand.ts', 'src/shell/testing/fakeHost.ts'],
+    rules: {
+      'no-restricted-syntax': [
+        'error',
+        {
+          selector: "Identifier[name='__quorvane_post'], Literal[value='__quorvane_post']",
+          message: 'Only callCommand talks to the host: call callCommand (or use the fake host).',
+        },
+      ],
     },
   },
   {

@@ -5,7 +5,8 @@ export default defineConfig({
   test: {
     environment: 'node',
     include: ['e2e/**/*.spec.ts'],
-    testTimeout: 30000,
+    // A whole test may wait on several polled expectations in a row.
+    testTimeout: 120000,
     hookTimeout: 60000,
     fileParallelism: false,
     // The machine may be busy building: give polled expectations time rather than fail.

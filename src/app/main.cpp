@@ -1,26 +1,167 @@
-// quorvane: the system monitor. Prepares the settings file, then runs the window until it closes.
+// quorvane: the system monitor. Reads its command line; then prepares the settings file and runs
+// the window until it closes, or hands over to the window already open in the desktop session.
+#include <gtk/gtk.h>
 #include <malloc.h>
 
 #include <asio/thread_pool.hpp>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
 
 #include "settings/config.hpp"
 #include "window.hpp"
 
-int main() {
+namespace {
+
+struct Program {
+  std::optional<asio::thread_pool> workers;  // started with the window, in the first launch
+  gchar** arguments = nullptr;               // words on the command line that are not options
+  std::string usage;                         // set when the command line cannot be read
+};
+
+// An option that the program answers on its own, without a window: it runs before GTK opens
+// the display, and what it returns is the exit status. Modes that run without a display take
+// their place in this table; GApplication hands their values over in the options dictionary.
+struct HeadlessOption {
+  const char* name;
+  GOptionArg arg;
+  const char* description;
+  const char* arg_description;
+  int (*run)(GVariantDict* options);
+};
+
+int print_version(GVariantDict*) {
+  std::printf("%s %s\n", qv::app::kPackageName, qv::app::kVersion);
+  return 0;
+}
+
+const HeadlessOption kHeadlessOptions[] = {
+    {"version", G_OPTION_ARG_NONE, "Print the version and exit", nullptr, print_version},
+};
+
+constexpr char kEnvironmentHelp[] =
+    "Environment:\n"
+    "  QUORVANE_SYSROOT=DIR      read /proc, /sys and /etc/passwd under DIR instead of /\n"
+    "  QUORVANE_AUTOMATION=1     let WebKitWebDriver drive the window";
+
+// The program takes options only. GOption reports an unknown option as an error; a word that
+// is not an option is made one too, here, after the whole line is parsed.
+gboolean refuse_arguments(GOptionContext*, GOptionGroup*, gpointer data, GError** error) {
+  gchar** arguments = static_cast<Program*>(data)->arguments;
+  if (!arguments || !arguments[0]) return TRUE;
+  g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_FAILED, "Unexpected argument %s", arguments[0]);
+  return FALSE;
+}
+
+// GApplication writes the parse error and ends with status 1; main adds the usage after it and
+// makes the status 2, as command-line programs do. Only the parse error hook sees the option
+// context, which makes the usage text.
+void keep_usage(GOptionContext* context, GOptionGroup*, gpointer data, GError**) {
+  gchar* help = g_option_context_get_help(context, TRUE, nullptr);
+  static_cast<Program*>(data)->usage = help;
+  g_free(help);
+}
+
+void add_options(GApplication* app, Program& program) {
+  for (const HeadlessOption& option : kHeadlessOptions) {
+    g_application_add_main_option(app, option.name, 0, G_OPTION_FLAG_NONE, option.arg,
+                                  option.description, option.arg_description);
+  }
+  const GOptionEntry rest[] = {{G_OPTION_REMAINING, 0, G_OPTION_FLAG_NONE,
+                                G_OPTION_ARG_STRING_ARRAY, &program.arguments, nullptr, nullptr},
+                               {}};
+  g_application_add_main_option_entries(app, rest);
+  // A group without options of its own, there for its hooks.
+  GOptionGroup* checks = g_option_group_new("quorvane-checks", "", "", &program, nullptr);
+  g_option_group_set_parse_hooks(checks, nullptr, refuse_arguments);
+  g_option_group_set_error_hook(checks, keep_usage);
+  g_application_add_option_group(app, checks);
+  g_application_set_option_context_summary(app,
+                                           "A system monitor: processes, processor, memory, "
+                                           "graphics card, disks, network and sensors.");
+  g_application_set_option_context_description(app, kEnvironmentHelp);
+}
+
+// Only a bus the session names is tried: without one GIO would start a bus of its own for the
+// X display. The connection stays open: it is the shared one GApplication registers on.
+bool session_bus_reachable() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const bool named = (address && *address) ||
+                     (runtime && *runtime &&
+                      g_file_test((std::string(runtime) + "/bus").c_str(), G_FILE_TEST_EXISTS));
+  return named && g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr) != nullptr;
+}
+
+gint on_handle_local_options(GApplication* app, GVariantDict* options, gpointer) {
+  // GtkApplication has set the desktop's locale to read the command line. Numbers in kernel
+  // files and in replies use the C form ("2599.998", "47.0 °C") whatever the user's language, so
+  // number parsing and formatting must not follow LC_NUMERIC, in the window or without it.
+  std::setlocale(LC_NUMERIC, "C");
+  for (const HeadlessOption& option : kHeadlessOptions) {
+    if (g_variant_dict_contains(options, option.name)) return option.run(options);
+  }
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::cerr << "quorvane: failed to initialise GTK: no display (neither DISPLAY nor "
+                 "WAYLAND_DISPLAY names a display that can be opened)\n";
+    return 1;
+  }
+  // One window per desktop session: a second launch hands over to the first through the session
+  // bus. Under automation (the end-to-end tests run several programs at once), or without a
+  // session bus, every launch runs on its own.
+  if (qv::app::automation_requested() || !session_bus_reachable()) {
+    g_application_set_flags(
+        app, GApplicationFlags(g_application_get_flags(app) | G_APPLICATION_NON_UNIQUE));
+  }
+  return -1;  // go on: register, then start up and activate
+}
+
+// Runs once, in the launch that opens the window.
+void on_startup(GApplication*, gpointer data) {
+  // First of all, so the page finds its settings; a failure never stops the program (the page
+  // then sees the error from get_configs and keeps its own defaults).
+  (void)qv::create_config();
+  static_cast<Program*>(data)->workers.emplace(4);
+}
+
+// The first launch opens the window; a later launch in the same session activates the first
+// again, which shows the window that is open.
+void on_activate(GtkApplication* app, gpointer data) {
+  if (GtkWindow* open = gtk_application_get_active_window(app)) {
+    gtk_window_present(open);
+    return;
+  }
+  auto& workers = *static_cast<Program*>(data)->workers;
+  qv::app::open_window(app, {qv::SysRoot::from_env(), workers.get_executor()});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   // Worker commands run on pool threads, and glibc gives each thread that allocates an arena of
   // its own, which keeps the memory freed by that thread's last large answer (about 1 MB a
   // thread for the process table). The workers allocate little and briefly, so every thread
   // shares one arena. Set before any thread exists.
   mallopt(M_ARENA_MAX, 1);
-  // First of all, so the page finds its settings; a failure never stops the program (the page
-  // then sees the error from get_configs and keeps its own defaults).
-  (void)qv::create_config();
-  asio::thread_pool workers(4);
-  int status = qv::app::run_window({qv::SysRoot::from_env(), workers.get_executor()});
+  g_set_prgname(qv::app::kPackageName);
+  g_set_application_name(qv::app::kDescription);
+
+  Program program;
+  GtkApplication* app = gtk_application_new(qv::app::kApplicationId, G_APPLICATION_DEFAULT_FLAGS);
+  add_options(G_APPLICATION(app), program);
+  g_signal_connect(app, "handle-local-options", G_CALLBACK(on_handle_local_options), nullptr);
+  g_signal_connect(app, "startup", G_CALLBACK(on_startup), &program);
+  g_signal_connect(app, "activate", G_CALLBACK(on_activate), &program);
+  int status = g_application_run(G_APPLICATION(app), argc, argv);
+  if (!program.usage.empty()) {
+    std::cerr << '\n' << program.usage;
+    status = 2;
+  }
   // Commands still running on workers are abandoned: closing the window ends the program now.
-  workers.stop();
+  if (program.workers) program.workers->stop();
   std::fflush(nullptr);
   std::_Exit(status);
 }

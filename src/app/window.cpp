@@ -3,7 +3,6 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -14,12 +13,16 @@
 
 namespace qv::app {
 
-namespace {
-
 bool automation_requested() {
   const char* value = std::getenv("QUORVANE_AUTOMATION");
   return value && std::strcmp(value, "1") == 0;
 }
+
+namespace {
+
+// The smallest inner size of the window.
+constexpr int kMinWidth = 640;
+constexpr int kMinHeight = 480;
 
 // The view shows the embedded page and nothing else: navigation to any other address is
 // refused, in the top frame and in frames, and so is every new window.
@@ -123,20 +126,7 @@ void set_icon(GtkWindow* window) {
 
 }  // namespace
 
-int run_window(const CommandEnv& env) {
-  g_set_prgname(kPackageName);
-  g_set_application_name(kDescription);
-  // The program takes no command-line arguments, so GTK gets none either.
-  if (!gtk_init_check(nullptr, nullptr)) {
-    std::cerr << "quorvane: failed to initialise GTK: no display (neither DISPLAY nor "
-                 "WAYLAND_DISPLAY names a display that can be opened)\n";
-    return 1;
-  }
-  // GTK has set the desktop's locale; numbers in kernel files and in replies use the C form
-  // ("2599.998", "47.0 °C") whatever the user's language, so number parsing and formatting
-  // must not follow LC_NUMERIC.
-  std::setlocale(LC_NUMERIC, "C");
-
+GtkWindow* open_window(GtkApplication* app, const CommandEnv& env) {
   // Ephemeral: the view keeps no cache, cookies or local storage on disk; settings live in the
   // settings file alone.
   WebKitWebContext* context = webkit_web_context_new_ephemeral();
@@ -158,10 +148,14 @@ int run_window(const CommandEnv& env) {
   auto* dispatcher = new Dispatcher(command_table(), env, reply_sink_for(view));
   install_message_handler(content, *dispatcher);
 
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* window = gtk_application_window_new(app);
   gtk_widget_set_name(window, "main");
   gtk_window_set_title(GTK_WINDOW(window), "quorvane");
   gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
+  // The page is laid out to stay readable down to 640 x 480 in every language; below that the
+  // navigation bar's buttons would collide, so the window does not shrink further. Asked of
+  // the view, so the limit is the page's own size, not the size with the window's frame.
+  gtk_widget_set_size_request(GTK_WIDGET(view), kMinWidth, kMinHeight);
   gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
   gtk_window_set_decorated(GTK_WINDOW(window), TRUE);
   set_icon(GTK_WINDOW(window));
@@ -173,18 +167,15 @@ int run_window(const CommandEnv& env) {
   if (automation) {
     g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), view);
   }
-  // Closing the only window ends the event loop, and with it the program.
-  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-
   webkit_web_view_load_uri(view, kPageStartUri);
   gtk_widget_show_all(window);
   gtk_window_present(GTK_WINDOW(window));
   gtk_widget_grab_focus(GTK_WIDGET(view));
-  gtk_main();
 
+  // The view holds the context and the content manager from here on.
   g_object_unref(content);
   g_object_unref(context);
-  return 0;
+  return GTK_WINDOW(window);
 }
 
 }  // namespace qv::app

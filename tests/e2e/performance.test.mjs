@@ -10,7 +10,7 @@ import { repoRoot, start } from './lib/app.mjs';
 
 const screenshots = process.env.QV_SCREENSHOT_DIR ?? join(repoRoot, 'build/e2e-screenshots');
 const fixture = join(repoRoot, 'tests/fixtures/machine-full');
-// The processor and memory files of an 8-core machine with 16.78 GB, laid over the fixture
+// The processor and memory files of an 8-core machine with 16.71 GB, laid over the fixture
 // machine where it has none of its own.
 const processorAndMemory = join(repoRoot, 'tests/fixtures/proc-ryzen7-16g');
 const fakeNvml = process.env.QV_FAKE_NVML_DIR ?? join(repoRoot, 'build/tests/fake_nvml');

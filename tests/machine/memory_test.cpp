@@ -1,8 +1,11 @@
-// get_mem_info: /proc/meminfo lines picked by key (colon included), kB times 1000.
+// get_mem_info: /proc/meminfo lines picked by key (colon included), kB times 1024 (the kernel's kB
+// is a kibibyte).
 #include "machine/memory.hpp"
 
 #include <gtest/gtest.h>
 
+#include "system/program_output.hpp"
+#include "system/text.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -16,21 +19,25 @@ TEST(Memory, ParsesMeminfoByKey) {
       {"MemTotal:       16318404 kB\nMemFree:         1000 kB\nMemAvailable:    2000 kB\n"
        "Buffers:          99 kB\nCached:          3000 kB\nSwapCached:         0 kB\n"
        "Active:           4000 kB\nActive(anon):     123 kB\nSwapTotal:       5000 kB\n",
-       R"({"total":16318404000,"free":1000000,"available":2000000,"cached":3000000,)"
-       R"("active":4000000,"swap_total":5000000,"swap_cache":0})"},
+       R"({"total":16710045696,"free":1024000,"available":2048000,"cached":3072000,)"
+       R"("active":4096000,"swap_total":5120000,"swap_cache":0})"},
       {"MemTotal: 10 kB\r\nMemFree: 20 kB\r\n",
-       R"({"total":10000,"free":20000,"available":null,"cached":null,"active":null,)"
+       R"({"total":10240,"free":20480,"available":null,"cached":null,"active":null,)"
        R"("swap_total":null,"swap_cache":null})"},
       // Active(anon): is not Active:, and SwapCached: is not Cached:
       {"Active(anon): 123 kB\nSwapCached: 7 kB\n",
        R"({"total":null,"free":null,"available":null,"cached":null,"active":null,)"
-       R"("swap_total":null,"swap_cache":7000})"},
+       R"("swap_total":null,"swap_cache":7168})"},
       // no number, letters, then a later parsable line
       {"MemFree:\nMemTotal: abc kB\nActive: 456 kB\nActive: x kB\n",
-       R"({"total":null,"free":null,"available":null,"cached":null,"active":456000,)"
+       R"({"total":null,"free":null,"available":null,"cached":null,"active":466944,)"
+       R"("swap_total":null,"swap_cache":null})"},
+      // the largest count whose byte count fits, and one more
+      {"MemTotal: 9007199254740991 kB\nMemFree: 9007199254740992 kB\n",
+       R"({"total":9223372036854774784,"free":null,"available":null,"cached":null,"active":null,)"
        R"("swap_total":null,"swap_cache":null})"},
       {"MemFree: 5 kB\nMemFree: 6 kB\n",
-       R"({"total":null,"free":6000,"available":null,"cached":null,"active":null,)"
+       R"({"total":null,"free":6144,"available":null,"cached":null,"active":null,)"
        R"("swap_total":null,"swap_cache":null})"},
   };
   for (const auto& c : cases) {
@@ -49,7 +56,14 @@ TEST(Memory, CommandAnswersNullsWhenUnreadable) {
   auto live = qvtest::call("get_mem_info");
   ASSERT_TRUE(live.ok);
   EXPECT_GT(live.value["total"].get<int64_t>(), 0);
-  EXPECT_EQ(live.value["total"].get<int64_t>() % 1000, 0);
+  // free(1) shows the same total in bytes.
+  auto free_out = qv::program_output("free", {"-b"});
+  ASSERT_TRUE(free_out) << "free is part of procps, which the bootstrap installs";
+  auto lines = qv::split_lines(*free_out);
+  ASSERT_GE(lines.size(), 2u) << *free_out;
+  auto words = qv::split_words(lines[1]);  // "Mem:  total  used ..."
+  ASSERT_GE(words.size(), 2u) << *free_out;
+  EXPECT_EQ(std::to_string(live.value["total"].get<int64_t>()), words[1]) << *free_out;
 }
 
 }  // namespace

@@ -34,11 +34,11 @@ TEST(DiskLayout, FollowsSysfsThenTheNamePrefix) {
   // sdb1 (not in sysfs) falls back to the name rule, "x12" blocks give 0, the short line is
   // skipped.
   EXPECT_EQ(layout(qv::get_disk_partition_info(root)),
-            "sda(1000000)[sda1(512000)sda2(256000)sda10(128000)] "
-            "nvme0n1(500000000)[nvme0n1p1(100000000)nvme0n1p2(400000000)] "
-            "mmcblk0(3000000000)[mmcblk0p1(3000000000)] mmcblk0boot0(4096000)[] "
-            "mmcblk0boot1(4096000)[] loop0(100000)[] loop1(100000)[] loop10(100000)[] "
-            "sdb(2000000)[sdb1(0)] ");
+            "sda(1024000)[sda1(524288)sda2(262144)sda10(131072)] "
+            "nvme0n1(512000000)[nvme0n1p1(102400000)nvme0n1p2(409600000)] "
+            "mmcblk0(3072000000)[mmcblk0p1(3072000000)] mmcblk0boot0(4194304)[] "
+            "mmcblk0boot1(4194304)[] loop0(102400)[] loop1(102400)[] loop10(102400)[] "
+            "sdb(2048000)[sdb1(0)] ");
 }
 
 TEST(DiskLayout, NameRuleWhenSysfsSaysNothing) {
@@ -50,9 +50,9 @@ TEST(DiskLayout, NameRuleWhenSysfsSaysNothing) {
   };
   const Case cases[] = {
       {"8 0 1000 sda\n8 1 1 sda1\n8 2 2 sda2\n8 16 3 sdb\n8 17 4 sdb1\n",
-       "sda(1000000)[sda1(1000)sda2(2000)] sdb(3000)[sdb1(4000)] "},
-      {"7 0 1 loop0\n7 1 1 loop1\n7 10 1 loop10\n", "loop0(1000)[] loop1(1000)[loop10(1000)] "},
-      {"8 0 1 sda\n8 0 1 sda\n", "sda(1000)[] "},  // a repeated disk line adds nothing
+       "sda(1024000)[sda1(1024)sda2(2048)] sdb(3072)[sdb1(4096)] "},
+      {"7 0 1 loop0\n7 1 1 loop1\n7 10 1 loop10\n", "loop0(1024)[] loop1(1024)[loop10(1024)] "},
+      {"8 0 1 sda\n8 0 1 sda\n", "sda(1024)[] "},  // a repeated disk line adds nothing
       {"", ""},
   };
   for (const auto& c : cases) {
@@ -60,7 +60,7 @@ TEST(DiskLayout, NameRuleWhenSysfsSaysNothing) {
   }
   // Only the two header lines are skipped, whatever they hold.
   EXPECT_EQ(layout(qv::group_partitions("8 0 1 sda\n8 1 1 sda1\n8 16 1 sdb\n", undescribed)),
-            "sdb(1000)[] ");
+            "sdb(1024)[] ");
 }
 
 TEST(DiskLayout, SysfsEntriesAreFollowedInsideTheRoot) {

@@ -70,7 +70,7 @@ void expect_like_df(const std::string& mount_point, const std::string& fstype, u
 TEST(LiveMachine, DisksAndPartitionsAsLsblkSeesThem) {
   auto reply = qvtest::call("get_disks");
   ASSERT_TRUE(reply.ok) << reply.value;
-  // name -> (disk it belongs to or "", size in bytes of 1000-byte blocks)
+  // name -> (disk it belongs to or "", size in bytes: whole blocks of 1,024 bytes)
   std::map<std::string, std::pair<std::string, uint64_t>> ours;
   for (const auto& d : reply.value) {
     ours[d["name"]] = {"", d["size"].get<uint64_t>()};
@@ -94,7 +94,7 @@ TEST(LiveMachine, DisksAndPartitionsAsLsblkSeesThem) {
     // /proc/partitions; lsblk still lists some of them.
     if (bytes < 1024) continue;
     std::string parent = w[2] == "part" && w.size() >= 4 ? std::string(w[3]) : "";
-    theirs[std::string(w[0])] = {parent, bytes / 1024 * 1000};
+    theirs[std::string(w[0])] = {parent, bytes / 1024 * 1024};
   }
   ASSERT_FALSE(theirs.empty());
   EXPECT_EQ(ours, theirs);

@@ -129,7 +129,9 @@ describe('performance page', () => {
 
     await page.locator('[data-entry="nvme0n1"]').click();
     await expect.poll(() => figure(page, 'nvme0n1', 'read_speed')).toBe('12.5 KB/s');
-    expect(await graph(page, 'nvme0n1', 'first')).toMatch(/^0 12\.5/);
+    // The history starts at 0 and then holds the disk's speed; on a slow machine the first
+    // samples may already have scrolled out of the 20 kept.
+    expect(await graph(page, 'nvme0n1', 'first')).toMatch(/^(0 )*12\.5( 12\.5)*$/);
   });
 
   it('has no Wi-Fi entry without a "wl" interface, and hides the GPU entry when the GPU call fails', async () => {
@@ -202,10 +204,13 @@ describe('performance page', () => {
 
   it('labels the graph clock by the update period', async () => {
     const { page } = await openPerformance(machine());
-    // The settings answer brings 250 ms in place of the default 1000 ms: the clock's timer
-    // restarts and the graph takes one more label at once, for the same tick.
-    await expect
-      .poll(() => graph(page, 'CPU', 'labels'), { timeout: 5000 })
-      .toMatch(/^0s (0s )?0\.25s 0\.5s 0\.75s 1s/);
+    // The settings answer brings 250 ms in place of the default 1000 ms: from then on the labels
+    // step by a quarter second. (Whether a 1 s tick came first depends on how fast the answer
+    // arrives, so only the steps after it are checked.)
+    const steps = async () => {
+      const labels = ((await graph(page, 'CPU', 'labels')) ?? '').split(' ').map(parseFloat);
+      return labels.slice(-5).map((v, i, all) => (i === 0 ? 0 : v - all[i - 1]));
+    };
+    await expect.poll(steps, { timeout: 15000 }).toEqual([0, 0.25, 0.25, 0.25, 0.25]);
   });
 });

@@ -107,30 +107,59 @@ describe('the settings page', () => {
     );
   });
 
-  it('sends an update time of 1000 or more at once and nothing for less', async () => {
+  it('keeps what is typed in an update time, marks what is not a period and sends only periods', async () => {
     const { page, native } = await env.open({
       handlers: { get_configs: () => configWith(), set_sensors_configs: () => null },
     });
     await openSettings(page);
     const input = field(page, 'sensors_update_time');
+    const sent = () =>
+      native.callsOf('set_sensors_configs').map((c) => lastConfigs([c])?.sensors_update_time);
+    const marked = () => input.getAttribute('aria-invalid');
     await expect.poll(() => input.inputValue()).toBe('2000');
-    await input.fill('999');
-    await input.fill('');
-    expect(await input.inputValue()).toBe('2000');
-    await page.waitForTimeout(200);
-    expect(native.callsOf('set_sensors_configs')).toEqual([]);
+    expect(await input.locator('xpath=following-sibling::*[1]').textContent()).toBe('ms');
 
-    // Over the first digit: 2000 becomes 3000.
+    // Select all and type: every key lands, and only the whole period is sent.
+    await input.click();
+    await input.press('ControlOrMeta+a');
+    await input.pressSequentially('1500');
+    expect(await input.inputValue()).toBe('1500');
+    await native.waitForCalls('set_sensors_configs', 1);
+    expect(sent()).toEqual([1500]);
+    expect(await marked()).toBe('false');
+
+    // Emptied, then texts that are no period: shown as typed, marked, nothing sent.
+    await input.press('ControlOrMeta+a');
+    await input.press('Backspace');
+    expect(await input.inputValue()).toBe('');
+    expect(await marked()).toBe('true');
+    for (const text of ['999', '12.5', '2147483648', 'abc']) {
+      await input.fill(text);
+      expect(await input.inputValue()).toBe(text);
+      expect(await marked()).toBe('true');
+    }
+    expect(await input.getAttribute('title')).toContain('2147483647');
+    // Leaving the marked field puts the last saved period back.
+    await input.press('Tab');
+    expect(await input.inputValue()).toBe('1500');
+    expect(await marked()).toBe('false');
+
+    // Over the first digit: 1500 becomes 3500. The arrows step by 100 and never below 1000.
     await input.click();
     await input.press('Home');
     await input.press('Shift+ArrowRight');
     await input.pressSequentially('3');
-    expect(await input.inputValue()).toBe('3000');
-    await native.waitForCalls('set_sensors_configs', 1);
-    expect(lastConfigs(native.callsOf('set_sensors_configs'))?.sensors_update_time).toBe(3000);
+    expect(await input.inputValue()).toBe('3500');
     await input.press('ArrowUp');
-    await native.waitForCalls('set_sensors_configs', 2);
-    expect(lastConfigs(native.callsOf('set_sensors_configs'))?.sensors_update_time).toBe(3100);
+    expect(await input.inputValue()).toBe('3600');
+    await input.fill('1050');
+    await input.press('ArrowDown');
+    await input.press('ArrowDown');
+    expect(await input.inputValue()).toBe('1000');
+    // A last period closes the list: nothing else was sent before it.
+    await input.fill('1200');
+    await native.waitForCalls('set_sensors_configs', 6);
+    expect(sent()).toEqual([1500, 3500, 3600, 1050, 1000, 1200]);
   });
 
   it('sends every colour change and moves a ticked-again column to the end', async () => {

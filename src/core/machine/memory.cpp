@@ -44,7 +44,8 @@ Memory parse_meminfo(std::string_view text) {
       {"Active:", &Memory::active},          {"SwapTotal:", &Memory::swap_total},
       {"SwapCached:", &Memory::swap_cache},
   };
-  constexpr int64_t kMax = std::numeric_limits<int64_t>::max() / 1000;
+  // The kernel's "kB" here is 1,024 bytes.
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max() / 1024;
   for (auto line : split_lines(text)) {
     for (const auto& key : keys) {
       if (!line.starts_with(key.prefix)) continue;
@@ -53,7 +54,7 @@ Memory parse_meminfo(std::string_view text) {
       auto value = to_i64(words[1]);
       // A figure whose byte count would not fit is as unusable as one that does not parse.
       if (!value || *value > kMax || *value < -kMax) break;
-      m.*key.field = *value * 1000;
+      m.*key.field = *value * 1024;
       break;
     }
   }

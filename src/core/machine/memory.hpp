@@ -1,5 +1,5 @@
 #pragma once
-// Memory figures of the machine from /proc/meminfo, in bytes (the kernel's kB times 1000).
+// Memory figures of the machine from /proc/meminfo, in bytes (the kernel's kB, 1,024 bytes each).
 #include <cstdint>
 #include <optional>
 #include <string_view>

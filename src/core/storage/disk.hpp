@@ -18,7 +18,7 @@ namespace qv {
 
 struct Partition {
   std::string name;
-  uint64_t size = 0;  // #blocks x 1000
+  uint64_t size = 0;  // bytes: /proc/partitions' blocks of 1,024 bytes
   std::optional<uint64_t> available_space;
   std::optional<uint64_t> total_space;
   std::optional<uint64_t> used_space;
@@ -28,7 +28,7 @@ struct Partition {
 
 struct Disk {
   std::string name;
-  uint64_t size = 0;  // #blocks x 1000
+  uint64_t size = 0;  // bytes: /proc/partitions' blocks of 1,024 bytes
   std::vector<Partition> partitions;
   std::string read_speed = "0.0";  // KiB/s with one decimal
   std::string write_speed = "0.0";

@@ -37,7 +37,7 @@ std::vector<Disk> group_partitions(std::string_view text, const BlockLookup& loo
     auto words = split_words(line);
     if (words.size() < 4) continue;
     std::string name(words[3]);
-    uint64_t size = to_u64(words[2]).value_or(0) * 1000;
+    uint64_t size = to_u64(words[2]).value_or(0) * 1024;  // blocks of 1,024 bytes
     if (current != none && name == disks[current].name) continue;  // a repeated line adds nothing
 
     BlockDevice what = lookup(name);

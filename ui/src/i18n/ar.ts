@@ -130,7 +130,7 @@ export const ar: Record<TranslationKey, string> = {
   'performance.available': 'المتاحة',
   'performance.cached': 'المخزنة مؤقتًا',
   'performance.active': 'النشطة',
-  'performance.swap_cache': 'ذاكرة التبديل المؤقتة',
+  'performance.swap_cache': 'ذاكرة التخزين المؤقت للتبديل',
   'network.title': 'الشبكة',
   'network.interface_name': 'الواجهة',
   'network.usage': 'الاستخدام',
@@ -150,4 +150,10 @@ export const ar: Record<TranslationKey, string> = {
   'disk.read': 'القراءة',
   'disk.write': 'الكتابة',
   'disk.speed': 'السرعة',
+  // Texts of the page's empty states, accessible names and field hints.
+  'navbar.search.toggle': 'البحث في العمليات',
+  'proc.no_match': 'لا توجد عملية تطابق البحث.',
+  'sensors.none': 'لا يُبلغ هذا الجهاز عن أي مستشعرات حرارة أو بطاريات.',
+  'performance.not_reported': 'لا يُبلغ هذا الجهاز عن هذه القيمة.',
+  'settings.update_time_range': 'عدد صحيح من الملي ثانية من 1000 إلى 2147483647.',
 };

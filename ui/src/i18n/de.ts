@@ -103,7 +103,7 @@ export const de: Record<Exclude<TranslationKey, DiskKey>, string> = {
   'proc.table_value_write_disk_speed': 'Schreibgeschwindigkeit',
   'proc.kill_process': 'Prozess beenden',
   'performance.cpu': 'CPU',
-  'performance.speed': 'Geschwindigkeit',
+  'performance.speed': 'Taktfrequenz',
   'performance.usage': 'Auslastung',
   'performance.temperature': 'Temperatur',
   'performance.processes': 'Prozesse',
@@ -133,7 +133,7 @@ export const de: Record<Exclude<TranslationKey, DiskKey>, string> = {
   'performance.swap_cache': 'Auslagerungs-Cache',
   'network.title': 'Netzwerk',
   'network.interface_name': 'Schnittstelle',
-  'network.usage': 'Auslastung',
+  'network.usage': 'Datenvolumen',
   'network.download': 'Empfangen',
   'network.upload': 'Senden',
   'network.speed': 'Geschwindigkeit',
@@ -145,4 +145,10 @@ export const de: Record<Exclude<TranslationKey, DiskKey>, string> = {
   'sidebar.wifi': 'WLAN',
   'sidebar.ethernet': 'Ethernet',
   'sidebar.no_gpu_detected': 'Keine GPU erkannt',
+  // Texts of the page's empty states, accessible names and field hints.
+  'navbar.search.toggle': 'Prozesse suchen',
+  'proc.no_match': 'Kein Prozess entspricht der Suche.',
+  'sensors.none': 'Dieses Gerät meldet keine Temperatursensoren und keine Akkus.',
+  'performance.not_reported': 'Dieses Gerät liefert diesen Wert nicht.',
+  'settings.update_time_range': 'Eine ganze Zahl von Millisekunden von 1000 bis 2147483647.',
 };

@@ -148,6 +148,12 @@ export const en = {
   'disk.read': 'Read',
   'disk.write': 'Write',
   'disk.speed': 'Speed',
+  // Texts of the page's empty states, accessible names and field hints.
+  'navbar.search.toggle': 'Search processes',
+  'proc.no_match': 'No process matches the search.',
+  'sensors.none': 'This machine reports no temperature sensors and no batteries.',
+  'performance.not_reported': 'This machine does not report this figure.',
+  'settings.update_time_range': 'A whole number of milliseconds from 1000 to 2147483647.',
 } as const;
 
 /** Every key of the translation tables. */

@@ -150,4 +150,10 @@ export const es: Record<TranslationKey, string> = {
   'disk.read': 'Lectura',
   'disk.write': 'Escritura',
   'disk.speed': 'Velocidad',
+  // Texts of the page's empty states, accessible names and field hints.
+  'navbar.search.toggle': 'Buscar procesos',
+  'proc.no_match': 'Ningún proceso coincide con la búsqueda.',
+  'sensors.none': 'Este equipo no informa de sensores de temperatura ni de baterías.',
+  'performance.not_reported': 'Este equipo no proporciona este dato.',
+  'settings.update_time_range': 'Un número entero de milisegundos entre 1000 y 2147483647.',
 };

@@ -150,4 +150,10 @@ export const fr: Record<TranslationKey, string> = {
   'disk.read': 'Lecture',
   'disk.write': 'Écriture',
   'disk.speed': 'Vitesse',
+  // Texts of the page's empty states, accessible names and field hints.
+  'navbar.search.toggle': 'Rechercher des processus',
+  'proc.no_match': 'Aucun processus ne correspond à la recherche.',
+  'sensors.none': 'Cette machine ne signale aucun capteur de température ni aucune batterie.',
+  'performance.not_reported': 'Cette machine ne fournit pas cette valeur.',
+  'settings.update_time_range': 'Un nombre entier de millisecondes de 1000 à 2147483647.',
 };

@@ -4,10 +4,19 @@ import { en } from './en';
 
 const DISK_KEYS = ['disk.title', 'disk.usage', 'disk.read', 'disk.write', 'disk.speed'];
 const englishKeys = Object.keys(en).sort();
+// Empty states, accessible names and field hints, defined by every language.
+const PAGE_KEYS = [
+  'navbar.search.toggle',
+  'proc.no_match',
+  'sensors.none',
+  'performance.not_reported',
+  'settings.update_time_range',
+];
 
 describe('language tables', () => {
-  it('English has the 148 keys and no `minutes`', () => {
-    expect(englishKeys).toHaveLength(148);
+  it('English has the 148 keys of the fixed table, the five of the page itself, and no `minutes`', () => {
+    expect(englishKeys).toHaveLength(148 + PAGE_KEYS.length);
+    expect(englishKeys).toEqual(expect.arrayContaining(PAGE_KEYS));
     expect(englishKeys).not.toContain('minutes');
   });
 
@@ -19,7 +28,7 @@ describe('language tables', () => {
         ? englishKeys.filter((k) => !DISK_KEYS.includes(k))
         : englishKeys;
       expect(keys).toEqual(expected);
-      expect(keys).toHaveLength(['de', 'pl'].includes(code) ? 143 : 148);
+      expect(keys).toHaveLength((['de', 'pl'].includes(code) ? 143 : 148) + PAGE_KEYS.length);
       for (const key of keys) expect(tables[code][key], key).not.toBe('');
     },
   );
@@ -107,6 +116,20 @@ describe('translations', () => {
     // Ukrainian's "/c" is written with a Latin c, as the Ukrainian table has always shown it.
     expect(latinWords('uk')).toEqual(['Ethernet', 'GPU', 'PID', 'PPID', 'Wi-Fi', 'c']);
     expect(latinWords('ru')).toEqual(['Ethernet', 'GPU', 'PID', 'PPID', 'Wi-Fi']);
+  });
+});
+
+describe('reviewed texts', () => {
+  it.each([
+    ['de', 'network.usage', 'Datenvolumen'],
+    ['de', 'performance.speed', 'Taktfrequenz'],
+    ['pl', 'processes_config.update_time', 'Interwał odświeżania'],
+    ['pl', 'performance_config.update_time', 'Interwał odświeżania'],
+    ['pl', 'sensors_config.update_time', 'Interwał odświeżania'],
+    ['pl', 'disks_config.update_time', 'Interwał odświeżania'],
+    ['ar', 'performance.swap_cache', 'ذاكرة التخزين المؤقت للتبديل'],
+  ] as const)('%s %s reads %s', (code, key, text) => {
+    expect(tables[code][key]).toBe(text);
   });
 });
 

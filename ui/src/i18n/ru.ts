@@ -150,4 +150,10 @@ export const ru: Record<TranslationKey, string> = {
   'disk.read': 'Чтение',
   'disk.write': 'Запись',
   'disk.speed': 'Скорость',
+  // Texts of the page's empty states, accessible names and field hints.
+  'navbar.search.toggle': 'Поиск процессов',
+  'proc.no_match': 'Ни один процесс не соответствует поиску.',
+  'sensors.none': 'На этом компьютере не найдено датчиков температуры и аккумуляторов.',
+  'performance.not_reported': 'Этот компьютер не сообщает это значение.',
+  'settings.update_time_range': 'Целое число миллисекунд от 1000 до 2147483647.',
 };

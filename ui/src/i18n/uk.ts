@@ -150,4 +150,10 @@ export const uk: Record<TranslationKey, string> = {
   'disk.read': 'Читання',
   'disk.write': 'Запис',
   'disk.speed': 'Швидкість',
+  // Texts of the page's empty states, accessible names and field hints.
+  'navbar.search.toggle': 'Пошук процесів',
+  'proc.no_match': 'Жоден процес не відповідає пошуку.',
+  'sensors.none': "На цьому комп'ютері не знайдено датчиків температури й акумуляторів.",
+  'performance.not_reported': "Цей комп'ютер не надає цього показника.",
+  'settings.update_time_range': 'Ціле число мілісекунд від 1000 до 2147483647.',
 };

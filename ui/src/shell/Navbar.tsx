@@ -1,10 +1,12 @@
 import styled from 'styled-components';
 import { useTranslation } from 'react-i18next';
+import type { RefObject } from 'react';
 import type { IconType } from 'react-icons';
 import { BsCpu, BsFloppy, BsSearch, BsSpeedometer2, BsThermometerHalf } from 'react-icons/bs';
 import { LuSettings2 } from 'react-icons/lu';
 import type { TranslationKey } from '../i18n';
 import type { NavbarConfig } from './config';
+import { FOCUS_RING } from './focus';
 import type { PageKey } from './pages';
 import { usePageStore } from './pageStore';
 import { useSectionSettings } from './useSectionSettings';
@@ -13,6 +15,11 @@ interface Colors {
   $background: string;
   $foreground: string;
 }
+
+// The settings and search buttons sit at the edges, in room the bar keeps free for them on both
+// sides, so the page buttons stay centred and never run under them; the search box takes its
+// place in the row after the page buttons, and narrows when the window is too narrow for both.
+const EDGE_ROOM = 'calc(1em + 40px)';
 
 const Bar = styled.nav<{ $background: string }>`
   position: fixed;
@@ -25,10 +32,13 @@ const Bar = styled.nav<{ $background: string }>`
   display: flex;
   align-items: center;
   justify-content: center;
+  padding: 0 ${EDGE_ROOM};
 `;
 
 const Links = styled.ul`
   display: flex;
+  flex: none;
+  margin: 0 auto;
   list-style: none;
 `;
 
@@ -36,6 +46,7 @@ const Links = styled.ul`
 // transparent with their text in the buttons' background colour.
 const NavButton = styled.button<Colors & { $current: boolean }>`
   display: flex;
+  white-space: nowrap;
   align-items: center;
   gap: 8px;
   border-radius: 4px;
@@ -52,6 +63,12 @@ const NavButton = styled.button<Colors & { $current: boolean }>`
     background: ${(p) => p.$background};
     color: ${(p) => p.$foreground};
   }
+
+  /* The ring in the buttons' own colour stands out against the bar whatever its colours. */
+  &:focus-visible {
+    outline: 2px solid ${(p) => p.$background};
+    outline-offset: 2px;
+  }
 `;
 
 const LeftEdge = styled.div`
@@ -65,15 +82,20 @@ const RightEdge = styled.div`
 `;
 
 const SearchBox = styled.input<Colors>`
-  position: absolute;
-  right: 5em;
-  width: 15%;
+  flex: 0 1 15%;
+  min-width: 48px;
+  margin-left: 10px;
   padding: 2px 4px;
   border-radius: 2px;
   border: none;
   outline: none;
   color: ${(p) => p.$foreground};
   background: ${(p) => p.$background};
+
+  &:focus-visible {
+    outline: ${FOCUS_RING};
+    outline-offset: 1px;
+  }
 `;
 
 const PAGE_BUTTONS: ReadonlyArray<{ page: PageKey; icon: IconType; label: TranslationKey }> = [
@@ -88,13 +110,19 @@ export interface NavbarProps {
   searchOpen: boolean;
   onNavigate: (page: PageKey) => void;
   onToggleSearch: () => void;
+  /** Escape in the search box: closes and clears it, as its button does. */
+  onCloseSearch: () => void;
+  searchBox: RefObject<HTMLInputElement>;
+  searchToggle: RefObject<HTMLButtonElement>;
 }
 
 /**
  * The fixed bar at the top. Its colours are read once, when the page starts: changes made on the
  * settings page reach it at the next start.
  */
-export function Navbar({ page, searchOpen, onNavigate, onToggleSearch }: NavbarProps) {
+export function Navbar(props: NavbarProps) {
+  const { page, searchOpen, onNavigate, onToggleSearch, onCloseSearch, searchBox, searchToggle } =
+    props;
   const { t } = useTranslation();
   const { config } = useSectionSettings('navbar');
   const processSearch = usePageStore((s) => s.processSearch);
@@ -106,8 +134,11 @@ export function Navbar({ page, searchOpen, onNavigate, onToggleSearch }: NavbarP
       <LeftEdge>
         <NavButton
           {...colors}
+          type="button"
           $current={page === 'Config'}
           data-page="Config"
+          aria-label={t('navbar.config')}
+          title={t('navbar.config')}
           aria-current={page === 'Config' ? 'page' : undefined}
           onClick={() => onNavigate('Config')}
         >
@@ -119,6 +150,7 @@ export function Navbar({ page, searchOpen, onNavigate, onToggleSearch }: NavbarP
           <li key={target}>
             <NavButton
               {...colors}
+              type="button"
               $current={page === target}
               data-page={target}
               aria-current={page === target ? 'page' : undefined}
@@ -135,16 +167,33 @@ export function Navbar({ page, searchOpen, onNavigate, onToggleSearch }: NavbarP
             <SearchBox
               $background={config.navbar_search_background_color}
               $foreground={config.navbar_search_foreground_color}
+              ref={searchBox}
               data-role="search-box"
               type="text"
+              aria-label={t('navbar.search.toggle')}
               autoFocus
+              onKeyDown={(e) => {
+                if (e.key !== 'Escape') return;
+                e.preventDefault();
+                onCloseSearch();
+              }}
               placeholder={t('navbar.search.placeholder')}
               value={processSearch}
               onChange={(e) => setProcessSearch(e.target.value)}
             />
           )}
           <RightEdge>
-            <NavButton {...colors} $current data-role="search-toggle" onClick={onToggleSearch}>
+            <NavButton
+              {...colors}
+              ref={searchToggle}
+              type="button"
+              $current
+              data-role="search-toggle"
+              aria-label={t('navbar.search.toggle')}
+              aria-expanded={searchOpen}
+              title={t('navbar.search.toggle')}
+              onClick={onToggleSearch}
+            >
               <BsSearch />
             </NavButton>
           </RightEdge>

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useState, type ComponentType } from 'react';
+import { useCallback, useEffect, useRef, useState, type ComponentType } from 'react';
 import styled from 'styled-components';
 import { ProcessesPage } from '../pages/processes';
 import { PerformancePage } from '../pages/performance';
@@ -6,7 +6,7 @@ import { SensorsPage } from '../pages/sensors';
 import { DisksPage } from '../pages/disks';
 import { SettingsPage } from '../pages/settings';
 import { Navbar } from './Navbar';
-import { START_PAGE, shortcutTarget, type PageKey } from './pages';
+import { isFindShortcut, START_PAGE, shortcutTarget, type PageKey } from './pages';
 import { usePageStore } from './pageStore';
 
 const Frame = styled.div`
@@ -63,15 +63,35 @@ export function Shell() {
     else setSearchOpen(true);
   }, [searchOpen, closeSearch]);
 
+  const searchBox = useRef<HTMLInputElement>(null);
+  const searchToggle = useRef<HTMLButtonElement>(null);
+  // Escape in the box: the keyboard stays on the search button rather than falling to the page.
+  const escapeSearch = useCallback(() => {
+    closeSearch();
+    searchToggle.current?.focus();
+  }, [closeSearch]);
+
+  // Ctrl+F leads to the process search from any page; an open box takes the focus again.
+  const find = useCallback(() => {
+    setPage('Proc');
+    setSearchOpen(true);
+    searchBox.current?.focus();
+  }, []);
+
   useEffect(() => {
-    // The keys keep their default action.
+    // The page shortcuts keep their default action; Ctrl+F replaces the view's own find.
     const onKeyDown = (event: KeyboardEvent) => {
+      if (isFindShortcut(event)) {
+        event.preventDefault();
+        find();
+        return;
+      }
       const target = shortcutTarget(event);
       if (target) navigate(target);
     };
     window.addEventListener('keydown', onKeyDown);
     return () => window.removeEventListener('keydown', onKeyDown);
-  }, [navigate]);
+  }, [navigate, find]);
 
   // Keyed by page, so a page shown again starts from nothing.
   const Page = PAGES[page];
@@ -82,6 +102,9 @@ export function Shell() {
         searchOpen={searchOpen}
         onNavigate={navigate}
         onToggleSearch={toggleSearch}
+        onCloseSearch={escapeSearch}
+        searchBox={searchBox}
+        searchToggle={searchToggle}
       />
       <Content data-current-page={page}>
         {page === 'Proc' ? (

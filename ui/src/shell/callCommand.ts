@@ -7,6 +7,16 @@
 // The native side answers exactly once by calling `window["_" + callback](result)` or
 // `window["_" + error](errorText)`.
 
+import type {
+  ArgsCommand,
+  CommandAnswer,
+  CommandArgs,
+  CommandName,
+  NoArgsCommand,
+  SettingsWriteName,
+  SettingsWrites,
+} from './commands';
+
 declare global {
   interface Window {
     __quorvane_post?: (message: Record<string, unknown>) => void;
@@ -52,16 +62,24 @@ function defineReply(name: string, run: (value: unknown) => void): void {
 }
 
 /**
- * Sends command `cmd` with `args` (default: none) to the native side.
+ * Sends command `cmd` with `args` (for the commands that take arguments) to the native side.
  *
  * Resolves with the command's JSON answer, or rejects with the error value the native side
- * returned (an error text). There is no time-out: an unanswered command stays pending.
+ * returned (an error text). There is no time-out: an unanswered command stays pending. The
+ * types of both come from the command table in commands.ts.
  */
-export function callCommand<T = unknown>(
-  cmd: string,
-  args: Record<string, unknown> = {},
-): Promise<T> {
-  return new Promise<T>((resolve, reject) => {
+export function callCommand<K extends NoArgsCommand>(cmd: K): Promise<CommandAnswer<K>>;
+// The settings writes apart, so that code generic over the section type-checks its `configs`.
+export function callCommand<K extends SettingsWriteName>(
+  cmd: K,
+  args: { configs: SettingsWrites[K] },
+): Promise<CommandAnswer<K>>;
+export function callCommand<K extends ArgsCommand>(
+  cmd: K,
+  args: CommandArgs<K>,
+): Promise<CommandAnswer<K>>;
+export function callCommand(cmd: CommandName, args: object = {}): Promise<unknown> {
+  return new Promise((resolve, reject) => {
     const [ok, fail] = drawIdentifiers();
     const okName = replyName(ok);
     const failName = replyName(fail);
@@ -73,7 +91,7 @@ export function callCommand<T = unknown>(
       removeGlobal(okName);
       if (settled) return;
       settled = true;
-      resolve(value as T);
+      resolve(value);
       removeGlobal(failName);
     });
     defineReply(failName, (value: unknown) => {

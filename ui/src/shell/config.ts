@@ -1,3 +1,5 @@
+import type { SettingsWriteOf } from './commands';
+
 // The settings record as the page sees it, and the page-side default object of each section.
 // The defaults are what a page shows until the first `get_configs` answer arrives, and for good
 // if that read fails; in places they differ from the defaults of a new settings file.
@@ -162,7 +164,8 @@ export interface SectionConfigs {
 
 export type SectionName = keyof SectionConfigs;
 
-export const writeCommands: { [S in SectionName]: string } = {
+/** The command that writes each section: the one whose `configs` is the section's record. */
+export const writeCommands = {
   processes: 'set_processes_configs',
   performance: 'set_performance_configs',
   sensors: 'set_sensors_configs',
@@ -170,4 +173,4 @@ export const writeCommands: { [S in SectionName]: string } = {
   navbar: 'set_navbar_configs',
   heatbar: 'set_heatbar_configs',
   language: 'set_language_config',
-};
+} as const satisfies { [S in SectionName]: SettingsWriteOf<SectionConfigs[S]> };

@@ -17,3 +17,19 @@ export function shortcutTarget(event: { key: string; altKey: boolean }): PageKey
   if (!event.altKey) return null;
   return Object.hasOwn(SHORTCUTS, event.key) ? SHORTCUTS[event.key] : null;
 }
+
+/**
+ * Ctrl+F, the search shortcut. The key is checked by its place as well as its letter, so it also
+ * works with a keyboard layout whose F key writes another letter.
+ */
+export function isFindShortcut(event: {
+  key: string;
+  code?: string;
+  ctrlKey: boolean;
+  altKey: boolean;
+  shiftKey: boolean;
+  metaKey: boolean;
+}): boolean {
+  if (!event.ctrlKey || event.altKey || event.shiftKey || event.metaKey) return false;
+  return event.key === 'f' || event.key === 'F' || event.code === 'KeyF';
+}

@@ -3,9 +3,9 @@ import { callCommand } from './callCommand';
 /** The language to start in: the settings' `language` when set and not empty, else "en". */
 export async function readStartLanguage(): Promise<string> {
   try {
-    const answer = await callCommand<unknown>('get_configs');
+    const answer = await callCommand('get_configs');
     if (answer !== null && typeof answer === 'object' && 'language' in answer) {
-      const { language } = answer as { language: unknown };
+      const { language } = answer;
       if (typeof language === 'string' && language !== '') return language;
     }
   } catch (error) {

@@ -1,21 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, renderHook } from '@testing-library/react';
-import { usePolling } from './usePolling';
+import { installFakeHost, type FakeHost } from './testing/fakeHost';
+import { MAX_TIMER_MS, timerDelay, usePolling } from './usePolling';
 
-type Message = { cmd: string; callback: number; error: number };
-let posted: Message[] = [];
-const g = window as unknown as Record<string, unknown>;
-// Answers a posted message; flushes the promise callbacks inside act.
-async function answer(m: Message, value: unknown, ok = true) {
-  await act(async () => {
-    (g[`_${ok ? m.callback : m.error}`] as (v: unknown) => void)(value);
-  });
-}
-
+let host: FakeHost;
+let posted: FakeHost['posted'];
 beforeEach(() => {
   vi.useFakeTimers();
-  posted = [];
-  window.__quorvane_post = (m) => void posted.push(m as unknown as Message);
+  host = installFakeHost();
+  posted = host.posted;
 });
 afterEach(() => {
   vi.useRealTimers();
@@ -25,7 +18,7 @@ afterEach(() => {
 describe('usePolling', () => {
   it('calls at once and on every tick, even while earlier calls are unanswered', () => {
     renderHook(() => usePolling('get_sensors', 2000, () => undefined));
-    expect(posted.map((m) => m.cmd)).toEqual(['get_sensors']);
+    expect(host.commands()).toEqual(['get_sensors']);
     act(() => void vi.advanceTimersByTime(1999));
     expect(posted).toHaveLength(1);
     act(() => void vi.advanceTimersByTime(4001));
@@ -36,8 +29,8 @@ describe('usePolling', () => {
     const seen: unknown[] = [];
     renderHook(() => usePolling('get_disks', 1000, (d) => void seen.push(d)));
     act(() => void vi.advanceTimersByTime(1000));
-    await answer(posted[1], 'second');
-    await answer(posted[0], 'first');
+    await host.answer(posted[1], 'second');
+    await host.answer(posted[0], 'first');
     expect(seen).toEqual(['second', 'first']);
   });
 
@@ -70,8 +63,8 @@ describe('usePolling', () => {
     unmount();
     act(() => void vi.advanceTimersByTime(10000));
     expect(posted).toHaveLength(2);
-    await answer(posted[0], ['late']);
-    await answer(posted[1], 'gone', false);
+    await host.answer(posted[0], ['late']);
+    await host.fail(posted[1], 'gone');
     expect(seen).toEqual([]);
     expect(errors).not.toHaveBeenCalled();
   });
@@ -82,7 +75,7 @@ describe('usePolling', () => {
     renderHook(() =>
       usePolling('get_batteries', 1000, () => undefined, { errorText: 'Battery error:', onError }),
     );
-    await answer(posted[0], 'no battery', false);
+    await host.fail(posted[0], 'no battery');
     expect(errors).toHaveBeenCalledWith('Battery error:', 'no battery');
     expect(onError).toHaveBeenCalledWith('no battery');
     act(() => void vi.advanceTimersByTime(1000));
@@ -93,5 +86,30 @@ describe('usePolling', () => {
     renderHook(() => usePolling('get_sensors', 0, () => undefined));
     act(() => void vi.advanceTimersByTime(1000));
     expect(posted).toHaveLength(11);
+  });
+
+  it.each([2 ** 31, 4294967295, Number.POSITIVE_INFINITY])(
+    'a period of %s ms past the timer limit waits the longest delay instead of firing at once',
+    (period) => {
+      renderHook(() => usePolling('get_sensors', period, () => undefined));
+      act(() => void vi.advanceTimersByTime(60000));
+      expect(posted).toHaveLength(1);
+      act(() => void vi.advanceTimersByTime(MAX_TIMER_MS - 60000));
+      expect(posted).toHaveLength(2);
+    },
+  );
+});
+
+describe('timer delays', () => {
+  it.each([
+    [0, 100],
+    [-5, 100],
+    [Number.NaN, 100],
+    [1000, 1000],
+    [2147483647, 2147483647],
+    [2147483648, 2147483647],
+    [Number.POSITIVE_INFINITY, 2147483647],
+  ])('a period of %s is armed as %s ms', (period, delay) => {
+    expect(timerDelay(period)).toBe(delay);
   });
 });

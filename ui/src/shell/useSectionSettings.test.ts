@@ -2,19 +2,13 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, renderHook } from '@testing-library/react';
 import { useProcessesSettings, useSectionSettings } from './useSectionSettings';
 import { processesDefaults, sensorsDefaults } from './config';
+import { installFakeHost, type FakeHost } from './testing/fakeHost';
 
-type Message = { cmd: string; callback: number; error: number } & Record<string, unknown>;
-let posted: Message[] = [];
-const g = window as unknown as Record<string, unknown>;
-async function answer(m: Message, value: unknown, ok = true) {
-  await act(async () => {
-    (g[`_${ok ? m.callback : m.error}`] as (v: unknown) => void)(value);
-  });
-}
-
+let host: FakeHost;
+let posted: FakeHost['posted'];
 beforeEach(() => {
-  posted = [];
-  window.__quorvane_post = (m) => void posted.push(m as Message);
+  host = installFakeHost();
+  posted = host.posted;
 });
 afterEach(() => vi.restoreAllMocks());
 
@@ -22,14 +16,14 @@ describe('useSectionSettings', () => {
   it('shows the page-side defaults, then the whole record get_configs answers', async () => {
     const { result } = renderHook(() => useSectionSettings('sensors'));
     expect(result.current.config).toEqual(sensorsDefaults);
-    expect(posted.map((m) => m.cmd)).toEqual(['get_configs']);
+    expect(host.commands()).toEqual(['get_configs']);
     const record = {
       ...sensorsDefaults,
       sensors_update_time: 500,
       language: 'fr',
       disks_update_time: 1,
     };
-    await answer(posted[0], record);
+    await host.answer(posted[0], record);
     expect(result.current.config).toEqual(record);
   });
 
@@ -39,7 +33,7 @@ describe('useSectionSettings', () => {
   ] as const)('keeps the defaults when the read %s', async (_name, value, ok, level, text) => {
     const log = vi.spyOn(console, level).mockImplementation(() => undefined);
     const { result } = renderHook(() => useSectionSettings('processes'));
-    await answer(posted[0], value, ok);
+    await (ok ? host.answer : host.fail)(posted[0], value);
     expect(result.current.config).toEqual(processesDefaults);
     expect(log.mock.calls[0][0]).toBe(text);
   });
@@ -47,7 +41,7 @@ describe('useSectionSettings', () => {
   it('updates at once, sends the whole object, and keeps the value when the write fails', async () => {
     const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     const { result } = renderHook(() => useProcessesSettings());
-    await answer(posted[0], { ...processesDefaults, language: 'en' });
+    await host.answer(posted[0], { ...processesDefaults, language: 'en' });
     act(() => result.current.updateConfig('processes_update_time', 4000));
     act(() => result.current.updateTableValues(['pid', 'name']));
     expect(result.current.config).toMatchObject({
@@ -63,7 +57,7 @@ describe('useSectionSettings', () => {
       processes_update_time: 4000,
       processes_table_values: ['pid', 'name'],
     });
-    await answer(writes[1], 'Read-only file system (os error 30)', false);
+    await host.fail(writes[1], 'Read-only file system (os error 30)');
     expect(errors).toHaveBeenCalledWith(
       'Error while sending data to backend:',
       'Read-only file system (os error 30)',

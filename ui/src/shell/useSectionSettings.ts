@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import i18next from 'i18next';
 import { callCommand } from './callCommand';
+import type { SettingsWriteName, SettingsWrites } from './commands';
 import {
   disksDefaults,
   heatbarDefaults,
@@ -49,10 +50,10 @@ export function sectionDefaults<S extends SectionName>(section: S): SectionConfi
  * A settings holder built from its three parts: the default object, the read command and the
  * write command. It reads once, when the owning element is created; it never polls.
  */
-export function useSettingsHolder<C extends object>(
+export function useSettingsHolder<C extends SettingsWrites[SettingsWriteName]>(
   defaults: C | (() => C),
-  readCommand: string,
-  writeCommand: string,
+  readCommand: 'get_configs',
+  writeCommand: SettingsWriteName,
 ): SectionSettings<C> {
   const [config, setConfig] = useState<C>(defaults);
   // The latest config, so that two quick updates both build on each other.
@@ -60,7 +61,7 @@ export function useSettingsHolder<C extends object>(
 
   useEffect(() => {
     let alive = true;
-    callCommand<unknown>(readCommand).then(
+    callCommand(readCommand).then(
       (answer) => {
         if (!alive) return;
         if (answer === null || typeof answer !== 'object' || Array.isArray(answer)) {

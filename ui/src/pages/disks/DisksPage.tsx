@@ -1,9 +1,10 @@
 import { useState, type CSSProperties } from 'react';
 import { useTranslation } from 'react-i18next';
+import type { Disk } from '../../shell/records';
 import { usePolling } from '../../shell/usePolling';
 import { useSectionSettings } from '../../shell/useSectionSettings';
 import { formatDecimalUnits } from '../../shell/units';
-import { partitionItems, usedPercent, type Disk } from './partition';
+import { partitionItems, usedPercent } from './partition';
 import {
   DiskBox,
   DiskName,
@@ -26,10 +27,10 @@ export function DisksPage() {
   const { config } = useSectionSettings('disks');
   const [disks, setDisks] = useState<readonly Disk[]>([]);
 
-  usePolling<unknown>(
+  usePolling(
     'get_disks',
     config.disks_update_time,
-    (answer) => setDisks(Array.isArray(answer) ? (answer as Disk[]) : []),
+    (answer) => setDisks(Array.isArray(answer) ? answer : []),
     { onError: () => setDisks([]) },
   );
 
@@ -71,7 +72,7 @@ export function DisksPage() {
                     )}
                     <ItemRow>
                       {partitionItems(partition).map(({ kind, text }) => (
-                        <Item key={kind} $kind={kind} data-item={kind}>
+                        <Item key={kind} $kind={kind} data-item={kind} title={text}>
                           {text}
                         </Item>
                       ))}

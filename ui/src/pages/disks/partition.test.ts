@@ -1,10 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { partitionItems, usedPercent, type Partition } from './partition';
+import type { Partition } from '../../shell/records';
+import { partitionItems, usedPercent } from './partition';
 
 const GB = 1e9;
 const mounted: Partition = {
   name: 'sda1',
   size: 100.2 * GB,
+  available_space: 60 * GB,
   used_space: 40 * GB,
   total_space: 100 * GB,
   mount_point: '/',

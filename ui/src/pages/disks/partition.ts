@@ -1,19 +1,5 @@
+import type { Partition } from '../../shell/records';
 import { formatDecimalUnits } from '../../shell/units';
-
-export interface Partition {
-  name: string;
-  size: number;
-  used_space: number | null;
-  total_space: number | null;
-  mount_point: string | null;
-  file_system: string | null;
-}
-
-export interface Disk {
-  name: string;
-  size: number;
-  partitions: Partition[];
-}
 
 /** What an item of a partition bar stands for; it picks the item's colour. */
 export type ItemKind = 'name' | 'size' | 'mount_point' | 'file_system' | 'usage';

@@ -49,10 +49,12 @@ export const Partitions = styled.ul`
   list-style: none;
 `;
 
+// 40 pixels high while its items fit on one line; in a narrow box they wrap onto a second line
+// and the bar grows to hold them, rather than run together or be cut.
 export const PartitionBar = styled.li`
   position: relative;
   width: 100%;
-  height: 40px;
+  min-height: 40px;
   margin: 20px 0;
   background: var(--disks-partition-background);
   border-radius: 8px;
@@ -75,14 +77,15 @@ export const UsageFill = styled.div`
 
 export const ItemRow = styled.div`
   position: relative;
-  height: 100%;
+  min-height: 40px;
   display: flex;
+  flex-wrap: wrap;
   justify-content: space-between;
   align-items: center;
+  gap: 2px 12px;
   padding: 10px;
   font-size: 0.95em;
   white-space: nowrap;
-  overflow: hidden;
 `;
 
 const ITEM_COLORS = {
@@ -93,7 +96,13 @@ const ITEM_COLORS = {
   usage: 'var(--disks-partition-usage)',
 } as const;
 
+// An item longer than the whole bar (a deep mount point) is cut with an ellipsis; its title
+// shows it whole.
 export const Item = styled.span<{ $kind: keyof typeof ITEM_COLORS }>`
+  min-width: 0;
+  max-width: 100%;
+  overflow: hidden;
+  text-overflow: ellipsis;
   color: ${({ $kind }) => ITEM_COLORS[$kind]};
   font-weight: ${({ $kind }) => ($kind === 'name' ? 700 : 400)};
 `;

@@ -1,5 +1,6 @@
 import { useTranslation } from 'react-i18next';
 import { DetailView } from './DetailView';
+import { FigureText } from './FigureText';
 import { kilohertzAsGhz, shown, withSuffix } from './format';
 import { usePerformance, useViewClock } from './store';
 import {
@@ -34,15 +35,21 @@ export function CpuView() {
           <Stacks>
             <Stack>
               <SmallLabel>{t('performance.speed')}</SmallLabel>
-              <Value data-figure="speed">{withSuffix(cpu.current_speed, 'GHz')}</Value>
+              <Value data-figure="speed">
+                <FigureText text={withSuffix(cpu.current_speed, 'GHz')} />
+              </Value>
             </Stack>
             <Stack>
               <SmallLabel>{t('performance.usage')}</SmallLabel>
-              <Value data-figure="usage">{withSuffix(cpu.usage, '%')}</Value>
+              <Value data-figure="usage">
+                <FigureText text={withSuffix(cpu.usage, '%')} />
+              </Value>
             </Stack>
             <Stack>
               <SmallLabel>{t('performance.temperature')}</SmallLabel>
-              <Value data-figure="temperature">{shown(cpu.temperature)}</Value>
+              <Value data-figure="temperature">
+                <FigureText text={shown(cpu.temperature)} />
+              </Value>
             </Stack>
             <Stack $right>
               <SmallLabel>{t('performance.processes')}</SmallLabel>
@@ -51,33 +58,47 @@ export function CpuView() {
           </Stacks>
           <Stack>
             <SmallLabel>{t('performance.uptime')}</SmallLabel>
-            <Value data-figure="uptime">{shown(cpu.uptime)}</Value>
+            <Value data-figure="uptime">
+              <FigureText text={shown(cpu.uptime)} />
+            </Value>
           </Stack>
         </LeftColumn>
         <RightColumn>
           <Row>
             <Label>{t('performance.socket')}</Label>
-            <SmallValue data-figure="socket">{shown(cpu.socket)}</SmallValue>
+            <SmallValue data-figure="socket">
+              <FigureText text={shown(cpu.socket)} />
+            </SmallValue>
           </Row>
           <Row>
             <Label>{t('performance.cores')}</Label>
-            <SmallValue data-figure="cores">{shown(cpu.cores)}</SmallValue>
+            <SmallValue data-figure="cores">
+              <FigureText text={shown(cpu.cores)} />
+            </SmallValue>
           </Row>
           <Row>
             <Label>{t('performance.threads')}</Label>
-            <SmallValue data-figure="threads">{shown(cpu.threads)}</SmallValue>
+            <SmallValue data-figure="threads">
+              <FigureText text={shown(cpu.threads)} />
+            </SmallValue>
           </Row>
           <Row>
             <Label>{t('performance.base_speed')}</Label>
-            <SmallValue data-figure="base_speed">{kilohertzAsGhz(cpu.base_speed)}</SmallValue>
+            <SmallValue data-figure="base_speed">
+              <FigureText text={kilohertzAsGhz(cpu.base_speed)} />
+            </SmallValue>
           </Row>
           <Row>
             <Label>{t('performance.max_speed')}</Label>
-            <SmallValue data-figure="max_speed">{kilohertzAsGhz(cpu.max_speed)}</SmallValue>
+            <SmallValue data-figure="max_speed">
+              <FigureText text={kilohertzAsGhz(cpu.max_speed)} />
+            </SmallValue>
           </Row>
           <Row>
             <Label>{t('performance.virtualization')}</Label>
-            <SmallValue data-figure="virtualization">{shown(cpu.virtualization)}</SmallValue>
+            <SmallValue data-figure="virtualization">
+              <FigureText text={shown(cpu.virtualization)} />
+            </SmallValue>
           </Row>
         </RightColumn>
       </Figures>

@@ -25,7 +25,8 @@ interface FeedsProps {
 
 export function Feeds({ store, period, processesPeriod }: FeedsProps) {
   const feed =
-    (step: (s: PerformanceState, answer: unknown) => PerformanceState) => (answer: unknown) =>
+    <A,>(step: (s: PerformanceState, answer: A) => PerformanceState) =>
+    (answer: A) =>
       applyAnswer(store, step, answer);
 
   usePolling('get_interfaces', period, feed(withInterfaces));

@@ -1,5 +1,6 @@
 import { useTranslation } from 'react-i18next';
 import { DetailView } from './DetailView';
+import { FigureText } from './FigureText';
 import { shown } from './format';
 import type { GpuInformations } from './records';
 import { usePerformance, useViewClock } from './store';
@@ -52,20 +53,26 @@ export function GpuView() {
               {LEFT.map(([label, field]) => (
                 <Stack key={field}>
                   <SmallLabel>{t(label)}</SmallLabel>
-                  <Value data-figure={field}>{shown(gpu[field])}</Value>
+                  <Value data-figure={field}>
+                    <FigureText text={shown(gpu[field])} />
+                  </Value>
                 </Stack>
               ))}
             </Stacks>
             <Stack>
               <SmallLabel>{t('performance.driver_version')}</SmallLabel>
-              <Value data-figure="driver_version">{shown(gpu.driver_version)}</Value>
+              <Value data-figure="driver_version">
+                <FigureText text={shown(gpu.driver_version)} />
+              </Value>
             </Stack>
           </LeftColumn>
           <RightColumn>
             {RIGHT.map((field) => (
               <Row key={field}>
                 <Label>{t(`performance.${field}`)}</Label>
-                <SmallValue data-figure={field}>{shown(gpu[field])}</SmallValue>
+                <SmallValue data-figure={field}>
+                  <FigureText text={shown(gpu[field])} />
+                </SmallValue>
               </Row>
             ))}
           </RightColumn>

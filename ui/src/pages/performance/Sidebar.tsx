@@ -1,4 +1,4 @@
-import { memo } from 'react';
+import { memo, useLayoutEffect, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
 import styled from 'styled-components';
 import { usePageStore } from '../../shell/pageStore';
@@ -37,10 +37,15 @@ const Bar = styled.nav`
   }
 `;
 
+// A title too long for the sidebar at its full size is drawn smaller (see useFittedTitle); one
+// too long even at two thirds of it is cut with an ellipsis and shown whole on hover.
 const SidebarTitle = styled.h2`
   font-size: 1.5em;
   font-weight: normal;
   margin-bottom: 20px;
+  white-space: nowrap;
+  overflow: hidden;
+  text-overflow: ellipsis;
 `;
 
 const Entries = styled.ul`
@@ -60,6 +65,24 @@ const Entry = styled.li<{ $selected: boolean }>`
     background: var(--perf-sidebar-bg-light);
   }
 `;
+
+/**
+ * Shrinks the title's text just enough to fit the sidebar's width ("Производительность" does
+ * not at 1.5 times the base size), down to two thirds of its size.
+ */
+function useFittedTitle(text: string) {
+  const ref = useRef<HTMLHeadingElement>(null);
+  useLayoutEffect(() => {
+    const title = ref.current;
+    if (!title) return;
+    title.style.fontSize = '';
+    if (title.scrollWidth <= title.clientWidth) return;
+    const size = parseFloat(getComputedStyle(title).fontSize);
+    const fitted = Math.floor(size * (title.clientWidth / title.scrollWidth) * 10) / 10;
+    title.style.fontSize = `${Math.max(fitted, (size * 2) / 3)}px`;
+  }, [text]);
+  return ref;
+}
 
 interface SidebarProps {
   selected: string;
@@ -122,6 +145,8 @@ export function Sidebar({ selected, onSelect }: SidebarProps) {
   const interfaces = usePerformance((s) => s.interfaces);
   const gpuFromNative = usePerformance((s) => s.gpuFromNative);
   const disks = usePerformance((s) => s.disks);
+  const title = t('sidebar.performance');
+  const titleRef = useFittedTitle(title);
 
   const entry = (
     key: string,
@@ -145,7 +170,9 @@ export function Sidebar({ selected, onSelect }: SidebarProps) {
 
   return (
     <Bar>
-      <SidebarTitle>{t('sidebar.performance')}</SidebarTitle>
+      <SidebarTitle ref={titleRef} title={title}>
+        {title}
+      </SidebarTitle>
       <Entries>
         {entry('CPU', t('sidebar.cpu'), cpu, undefined, 100)}
         {maxMemory > 0 && entry('Memory', t('sidebar.memory'), memory, undefined, maxMemory)}

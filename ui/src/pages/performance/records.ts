@@ -15,12 +15,6 @@ export interface CpuInformations {
   temperature: string | null;
 }
 
-export interface TotalUsage {
-  memory: string | null;
-  cpu: string | null;
-  processes: string | null;
-}
-
 export interface Memory {
   total: number | null;
   free: number | null;
@@ -92,6 +86,6 @@ export const GPU_PLACEHOLDER: GpuInformations = {
 };
 
 /** True for a JSON object (a record), false for null, arrays and plain values. */
-export function isRecord(value: unknown): value is Record<string, unknown> {
+export function isRecord<T>(value: T): value is T & Record<string, unknown> {
   return typeof value === 'object' && value !== null && !Array.isArray(value);
 }

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { toDecimalUnits } from '../../shell/units';
 import { areaColour, diskSpeedText, kilohertzAsGhz, networkSpeedText } from './format';
 import { memorySample, memoryTop } from './memory';
-import { GPU_PLACEHOLDER } from './records';
+import { CPU_PLACEHOLDER, GPU_PLACEHOLDER, type Memory } from './records';
 import {
   initialState,
   withCpu,
@@ -36,7 +36,16 @@ describe('memory sample in the total unit', () => {
 
   it('keeps maxMemory and the last 20 samples from the answers', () => {
     let s = initialState();
-    for (let i = 1; i <= 25; i++) s = withMemory(s, { total: 16_780_000_000, active: i * 1e9 });
+    const memory = (active: number): Memory => ({
+      total: 16_780_000_000,
+      free: null,
+      available: null,
+      cached: null,
+      active,
+      swap_total: null,
+      swap_cache: null,
+    });
+    for (let i = 1; i <= 25; i++) s = withMemory(s, memory(i * 1e9));
     expect(s.maxMemory).toBe(16);
     expect(s.memoryHistory).toHaveLength(20);
     expect(s.memoryHistory[0]).toBe(6);
@@ -47,7 +56,7 @@ describe('answers into the page state', () => {
   it('starts the CPU history with the placeholder 0; a null answer adds nothing', () => {
     let s = initialState();
     expect(s.cpuHistory).toEqual([0]);
-    s = withCpu(s, { name: 'Ryzen', usage: 37 });
+    s = withCpu(s, { ...CPU_PLACEHOLDER, name: 'Ryzen', usage: 37 });
     s = withCpu(s, null);
     expect(s.cpuHistory).toEqual([0, 37]);
     expect(s.cpu.name).toBe('Ryzen');
@@ -112,7 +121,8 @@ describe('answers into the page state', () => {
   it('keeps the state when the interface list did not change, so nothing redraws', () => {
     const s = withInterfaces(initialState(), ['lo', 'eth0']);
     expect(withInterfaces(s, ['lo', 'eth0'])).toBe(s);
-    expect(withInterfaces(s, ['lo', 'eth0', 42])).toBe(s);
+    // An entry that is no name, against the answer's type, is passed over.
+    expect(withInterfaces(s, ['lo', 'eth0', 42] as unknown as string[])).toBe(s);
     expect(withInterfaces(s, ['eth0', 'lo']).interfaces).toEqual(['eth0', 'lo']);
     expect(withInterfaces(s, ['lo']).interfaces).toEqual(['lo']);
   });

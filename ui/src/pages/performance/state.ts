@@ -1,5 +1,6 @@
 // What the performance page knows, and how each answer of the native side changes it. Every
 // function here is pure: it takes the state and one answer and returns the next state.
+import type { TotalUsage } from '../../shell/records';
 import { toDecimalUnits } from '../../shell/units';
 import { NO_DISKS, updateDiskHistories, type DiskHistories } from './diskHistory';
 import { appendBounded, leadingInteger, SHORT_HISTORY } from './history';
@@ -70,7 +71,7 @@ export function initialState(): PerformanceState {
 }
 
 /** A new interface list; the same names as before keep the state as it was (nothing to redraw). */
-export function withInterfaces(s: PerformanceState, answer: unknown): PerformanceState {
+export function withInterfaces(s: PerformanceState, answer: readonly string[]): PerformanceState {
   if (!Array.isArray(answer)) return s;
   const interfaces = answer.filter((n): n is string => typeof n === 'string');
   const same =
@@ -79,22 +80,22 @@ export function withInterfaces(s: PerformanceState, answer: unknown): Performanc
 }
 
 /** A record replaces the CPU view's record and adds its usage; a null answer changes nothing. */
-export function withCpu(s: PerformanceState, answer: unknown): PerformanceState {
+export function withCpu(s: PerformanceState, answer: CpuInformations | null): PerformanceState {
   if (!isRecord(answer)) return s;
-  const cpu = answer as unknown as CpuInformations;
+  const cpu: CpuInformations = answer;
   if (!('usage' in answer)) return { ...s, cpu };
   const usage = typeof cpu.usage === 'number' ? cpu.usage : Number.NaN;
   return { ...s, cpu, cpuHistory: appendBounded(s.cpuHistory, usage, SHORT_HISTORY) };
 }
 
-export function withTotalUsage(s: PerformanceState, answer: unknown): PerformanceState {
+export function withTotalUsage(s: PerformanceState, answer: TotalUsage | null): PerformanceState {
   const processes = isRecord(answer) && answer.processes != null ? String(answer.processes) : null;
   return { ...s, processes };
 }
 
-export function withMemory(s: PerformanceState, answer: unknown): PerformanceState {
+export function withMemory(s: PerformanceState, answer: Memory): PerformanceState {
   if (!isRecord(answer)) return s;
-  const memory = answer as unknown as Memory;
+  const memory: Memory = answer;
   const total = toDecimalUnits(memory.total);
   return {
     ...s,
@@ -112,9 +113,12 @@ export function withMemory(s: PerformanceState, answer: unknown): PerformanceSta
  * A GPU record from the native side, or the placeholder when the call answered nothing or
  * failed (pass `undefined` for a failure). Each answer adds one utilisation sample.
  */
-export function withGpu(s: PerformanceState, answer: unknown): PerformanceState {
+export function withGpu(
+  s: PerformanceState,
+  answer: GpuInformations | null | undefined,
+): PerformanceState {
   const fromNative = isRecord(answer);
-  const gpu = fromNative ? (answer as unknown as GpuInformations) : GPU_PLACEHOLDER;
+  const gpu: GpuInformations = fromNative ? answer : GPU_PLACEHOLDER;
   const gpuHistory =
     'utilization' in gpu
       ? appendBounded(s.gpuHistory, leadingInteger(gpu.utilization), SHORT_HISTORY)
@@ -141,9 +145,12 @@ export function viewInterface(s: PerformanceState, kind: NetworkKind): string {
   return pickInterface(s.interfaces, kind);
 }
 
-export function withNetwork(s: PerformanceState, answer: unknown): PerformanceState {
+export function withNetwork(
+  s: PerformanceState,
+  answer: readonly NetworkRecord[],
+): PerformanceState {
   if (!Array.isArray(answer)) return s;
-  const records = answer.filter(isRecord) as unknown as NetworkRecord[];
+  const records: readonly NetworkRecord[] = answer.filter(isRecord);
   return {
     ...s,
     wifi: networkStep(s.wifi, records, viewInterface(s, 'wifi')),
@@ -151,10 +158,7 @@ export function withNetwork(s: PerformanceState, answer: unknown): PerformanceSt
   };
 }
 
-export function withDisks(s: PerformanceState, answer: unknown): PerformanceState {
+export function withDisks(s: PerformanceState, answer: readonly DiskRecord[]): PerformanceState {
   if (!Array.isArray(answer)) return s;
-  return {
-    ...s,
-    disks: updateDiskHistories(s.disks, answer.filter(isRecord) as unknown as DiskRecord[]),
-  };
+  return { ...s, disks: updateDiskHistories(s.disks, answer.filter(isRecord)) };
 }

@@ -14,10 +14,10 @@ export function createPerformanceStore(): PerformanceStore {
 }
 
 /** Feeds one answer (or a failure, as `undefined`) through a pure state step. */
-export function applyAnswer(
+export function applyAnswer<A>(
   store: PerformanceStore,
-  step: (s: PerformanceState, answer: unknown) => PerformanceState,
-  answer: unknown,
+  step: (s: PerformanceState, answer: A) => PerformanceState,
+  answer: A,
 ): void {
   store.setState((s) => step(s, answer), true);
 }

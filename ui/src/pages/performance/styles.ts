@@ -2,9 +2,18 @@
 // set once on the page (see PerformancePage), so no style is regenerated when a value changes.
 import styled from 'styled-components';
 
+/**
+ * Below this view width the figures' two columns stand one above the other, each the view's
+ * full width: side by side, a column of a 800-pixel window would be about 200 pixels wide, too
+ * narrow for the longer labels and headings of some languages ("Zwischengespeichert",
+ * "Auslagerungsspeicher").
+ */
+export const COLUMNS_MIN_WIDTH = 640;
+
 export const View = styled.section`
   width: 100%;
   min-height: 100%;
+  container: view / inline-size;
   background: var(--perf-background);
   display: flex;
   flex-direction: column;
@@ -39,6 +48,11 @@ export const Figures = styled.div`
   width: 70%;
   display: flex;
   flex-direction: row;
+  @container view (max-width: ${COLUMNS_MIN_WIDTH}px) {
+    width: 94%;
+    flex-direction: column;
+    gap: 20px;
+  }
 `;
 
 // Each column is a size container: its rows choose their layout from the column's width.
@@ -54,6 +68,11 @@ export const RightColumn = styled.div`
   container-type: inline-size;
   text-align: left;
   border-left: 2px solid white;
+  @container view (max-width: ${COLUMNS_MIN_WIDTH}px) {
+    border-left: none;
+    border-top: 2px solid white;
+    padding-top: 10px;
+  }
 `;
 
 /** Below this column width every row of the column stands as a label above its value. */

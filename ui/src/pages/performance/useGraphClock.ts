@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { MIN_POLL_PERIOD_MS } from '../../shell/usePolling';
+import { timerDelay } from '../../shell/usePolling';
 
 /**
  * A graph clock: its tick is 0 when its owner is created and one more every period. The graphs
@@ -42,8 +42,7 @@ export function createGraphClock(): DrivenClock {
 export function useGraphClock(period: number): GraphClock {
   const [clock] = useState(createGraphClock);
   useEffect(() => {
-    const ms = Number.isFinite(period) ? Math.max(period, MIN_POLL_PERIOD_MS) : MIN_POLL_PERIOD_MS;
-    const timer = setInterval(() => clock.advance(), ms);
+    const timer = setInterval(() => clock.advance(), timerDelay(period));
     return () => clearInterval(timer);
   }, [clock, period]);
   return clock;

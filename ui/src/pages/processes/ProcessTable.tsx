@@ -15,7 +15,8 @@ import { tableFontSize, type Column } from './columns';
 import { SHADE_AMOUNTS, shadeAmount, type ShadeAmount } from './shading';
 import { Table } from './styles';
 import { cpuHeaderLine, memoryHeaderLine, type Sums } from './sums';
-import type { ProcessRow, SortState, TotalUsages } from './types';
+import type { TotalUsage } from '../../shell/records';
+import type { ProcessRow, SortState } from './types';
 import { useScrollView, visibleRange } from './visibleRows';
 
 export interface TableColors {
@@ -30,7 +31,7 @@ interface Props {
   /** The displayed list: sorted, then filtered. */
   rows: readonly ProcessRow[];
   sums: Sums;
-  totals: TotalUsages;
+  totals: TotalUsage;
   sort: SortState;
   onSort: (key: string) => void;
   selected: number | null;
@@ -126,7 +127,9 @@ export function ProcessTable(props: Props) {
                 <div className="head">
                   <div className="block">
                     {line != null && <div className="line">{line}</div>}
-                    <div className="label">{t(c.label)}</div>
+                    <div className="label" title={t(c.label)}>
+                      {t(c.label)}
+                    </div>
                   </div>
                   {sorted &&
                     (sort.direction === 'asc' ? (
@@ -212,13 +215,15 @@ const BodyRow = memo(function BodyRow({
         const value = row[c.key];
         // The selected row is never shaded: its cells let the selection colour show.
         const amount = selected ? 0 : shadeAmount(c.shade, value, sums);
+        const text = cellText(c.key, value);
         return (
           <td
             key={c.key}
             className={amount ? 'shaded' : undefined}
             style={amount ? { background: shades[amount] } : undefined}
           >
-            <div>{cellText(c.key, value)}</div>
+            {/* Cut with an ellipsis past 140 pixels: the whole text shows on hover. */}
+            <div title={text}>{text}</div>
           </td>
         );
       })}

@@ -1,6 +1,9 @@
 import { useCallback, useMemo, useRef, useState } from 'react';
+import { useTranslation } from 'react-i18next';
 import { callCommand } from '../../shell/callCommand';
 import { usePageStore } from '../../shell/pageStore';
+import { EmptyNote } from '../../shell/EmptyNote';
+import type { TotalUsage } from '../../shell/records';
 import { Spinner } from '../../shell/Spinner';
 import { usePolling } from '../../shell/usePolling';
 import { useSectionSettings } from '../../shell/useSectionSettings';
@@ -11,29 +14,24 @@ import { ProcessTable } from './ProcessTable';
 import { PageArea } from './styles';
 import { computeSums } from './sums';
 import { nextSort, sortRows } from './sorting';
-import {
-  EMPTY_TOTALS,
-  INITIAL_SORT,
-  type ProcessRow,
-  type SortState,
-  type TotalUsages,
-} from './types';
+import { EMPTY_TOTALS, INITIAL_SORT, type ProcessRow, type SortState } from './types';
 
 // Only object rows can be drawn; anything else in the answer is passed over.
-function toRows(answer: unknown): readonly ProcessRow[] | null {
+function toRows(answer: readonly ProcessRow[]): readonly ProcessRow[] | null {
   if (!Array.isArray(answer)) return null;
   return answer.filter(
     (r): r is ProcessRow => r !== null && typeof r === 'object' && !Array.isArray(r),
   );
 }
 
-function toTotals(answer: unknown): TotalUsages {
+function toTotals(answer: TotalUsage | null): TotalUsage {
   if (answer === null || typeof answer !== 'object') return EMPTY_TOTALS;
-  const { memory = null, cpu = null, processes = null } = answer as Partial<TotalUsages>;
+  // A key the answer lacks counts as null.
+  const { memory = null, cpu = null, processes = null } = answer;
   return { memory, cpu, processes };
 }
 
-function keptIfEqual(old: TotalUsages, next: TotalUsages): TotalUsages {
+function keptIfEqual(old: TotalUsage, next: TotalUsage): TotalUsage {
   return old.memory === next.memory && old.cpu === next.cpu && old.processes === next.processes
     ? old
     : next;
@@ -41,23 +39,24 @@ function keptIfEqual(old: TotalUsages, next: TotalUsages): TotalUsages {
 
 /** The processes page: the live process table, its totals, sorting, selection and the kill bar. */
 export function ProcessesPage() {
+  const { t } = useTranslation();
   const { config } = useSectionSettings('processes');
   const search = usePageStore((s) => s.processSearch);
 
   const [rows, setRows] = useState<readonly ProcessRow[]>([]);
-  const [totals, setTotals] = useState<TotalUsages>(EMPTY_TOTALS);
+  const [totals, setTotals] = useState<TotalUsage>(EMPTY_TOTALS);
   const [sort, setSort] = useState<SortState>(INITIAL_SORT);
   const [selected, setSelected] = useState<number | null>(null);
 
   const period = config.processes_update_time;
-  usePolling<unknown>('get_processes', period, (answer) => {
+  usePolling('get_processes', period, (answer) => {
     const next = toRows(answer);
     if (next) setRows(next);
     else console.error('Error fetching data:', 'the process list is not a list');
   });
   // A null answer sets the totals back to all null.
   // The same totals as before keep the state, so an unchanged answer redraws nothing.
-  usePolling<unknown>('get_total_usages', period, (answer) =>
+  usePolling('get_total_usages', period, (answer) =>
     setTotals((old) => keptIfEqual(old, toTotals(answer))),
   );
 
@@ -128,6 +127,9 @@ export function ProcessesPage() {
           colors={colors}
           scroller={scroller}
         />
+      )}
+      {rows.length > 0 && displayed.length === 0 && (
+        <EmptyNote role="search" text={t('proc.no_match')} />
       )}
       {selected !== null && (
         <KillBar

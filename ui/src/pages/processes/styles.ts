@@ -5,6 +5,12 @@ import styled from 'styled-components';
 //   --head-bg --head-fg --head-hover-bg --head-line-fg
 //   --body-bg --body-fg --body-hover-bg --selected-bg
 
+/**
+ * The kill bar: 4% of the window's height, but never lower than its button (about 23 pixels)
+ * with the bar's padding, which a window under 800 pixels high would give.
+ */
+const KILL_BAR_HEIGHT = 'max(4vh, 32px)';
+
 /** The page: a vertically scrolling area the size of the content area. */
 export const PageArea = styled.div<{ $killBar: boolean }>`
   width: 100%;
@@ -14,7 +20,7 @@ export const PageArea = styled.div<{ $killBar: boolean }>`
   background: #1e1e1e;
   color: #ffffff;
   /* Keeps the last rows reachable above the kill bar. */
-  padding-bottom: ${(p) => (p.$killBar ? '4vh' : '0')};
+  padding-bottom: ${(p) => (p.$killBar ? KILL_BAR_HEIGHT : '0')};
 `;
 
 // The cell borders are drawn collapsed, one line between two cells, but with the separate
@@ -124,7 +130,7 @@ export const KillBarArea = styled.div`
   left: 0;
   bottom: 0;
   width: 100%;
-  height: 4vh;
+  height: ${KILL_BAR_HEIGHT};
   padding: 4px;
   display: flex;
   justify-content: flex-end;

@@ -1,5 +1,6 @@
 import { useState, type CSSProperties } from 'react';
 import { useTranslation } from 'react-i18next';
+import { EmptyNote } from '../../shell/EmptyNote';
 import { usePolling } from '../../shell/usePolling';
 import { useSectionSettings } from '../../shell/useSectionSettings';
 import { frameColor } from './battery';
@@ -22,18 +23,23 @@ export function SensorsPage() {
   const { config } = useSectionSettings('sensors');
   // One heat-bar holder for every bar of the page: the colours as they were when it was shown.
   const { config: heatColors } = useSectionSettings('heatbar');
-  const [chips, setChips] = useState<readonly HwMonData[]>([]);
-  const [batteries, setBatteries] = useState<readonly BatteryData[]>([]);
+  // Null until the first list arrives.
+  const [chips, setChips] = useState<readonly HwMonData[] | null>(null);
+  const [batteries, setBatteries] = useState<readonly BatteryData[] | null>(null);
+  const shownChips = orderChips(chips ?? []);
+  // Both lists known and nothing in either: the page says so instead of showing only its title.
+  const nothing =
+    chips !== null && batteries !== null && shownChips.length === 0 && batteries.length === 0;
 
   const period = config.sensors_update_time;
-  usePolling<unknown>('get_sensors', period, (answer) => {
-    if (Array.isArray(answer)) setChips(answer as HwMonData[]);
+  usePolling('get_sensors', period, (answer) => {
+    if (Array.isArray(answer)) setChips(answer);
   });
-  usePolling<unknown>(
+  usePolling(
     'get_batteries',
     period,
     (answer) => {
-      if (Array.isArray(answer)) setBatteries(answer as BatteryData[]);
+      if (Array.isArray(answer)) setBatteries(answer);
     },
     { errorText: 'Error fetching battery data:' },
   );
@@ -51,9 +57,10 @@ export function SensorsPage() {
   return (
     <Page data-page-content="sensors" style={vars}>
       <Title>{t('sensors.title')}</Title>
+      {nothing && <EmptyNote role="sensors" text={t('sensors.none')} />}
       <Grid>
-        {batteries.length > 0 && <BatteryBox batteries={batteries} />}
-        {orderChips(chips).map((chip, i) => (
+        {batteries !== null && batteries.length > 0 && <BatteryBox batteries={batteries} />}
+        {shownChips.map((chip, i) => (
           <Box key={i} data-box="chip">
             <BoxTitle>{chip.name}</BoxTitle>
             <SensorList>

@@ -6,6 +6,7 @@ export const Page = styled.section`
   width: 100%;
   height: 100%;
   background: var(--sensors-background);
+  color: var(--sensors-foreground);
   padding: 20px;
   display: flex;
   flex-direction: column;

@@ -1,6 +1,14 @@
+import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { acceptedUpdateTime, chooserColor, fieldLabelKey, MIN_UPDATE_TIME } from './rules';
-import { ColorInput, ColorRow, ColorText, TimeInput, TimeLabel } from './styles';
+import {
+  acceptedUpdateTime,
+  chooserColor,
+  fieldLabelKey,
+  MAX_UPDATE_TIME,
+  MIN_UPDATE_TIME,
+  steppedUpdateTime,
+} from './rules';
+import { ColorInput, ColorRow, ColorText, TimeInput, TimeLabel, TimeRow, TimeUnit } from './styles';
 
 interface FieldProps<T> {
   setting: string;
@@ -9,25 +17,50 @@ interface FieldProps<T> {
 }
 
 /**
- * A refresh period. Edits below 1000 (or empty, or not a whole number) are not taken: the field
- * keeps showing the stored value, so such an edit is undone at once.
+ * A refresh period in milliseconds. The field keeps exactly what the person types; while that is
+ * not a whole number from 1000 to 2147483647 the field is marked and nothing is sent. Leaving a
+ * marked field puts the stored period back. The up and down arrows step by 100.
  */
 export function UpdateTimeField({ setting, value, onChange }: FieldProps<number>) {
   const { t } = useTranslation();
+  // What the person typed, while editing; null shows the stored period.
+  const [draft, setDraft] = useState<string | null>(null);
+  const stored = typeof value === 'number' ? String(value) : '';
+  const text = draft ?? stored;
+  const marked = draft !== null && acceptedUpdateTime(draft) === null;
+
+  const edit = (next: string) => {
+    setDraft(next);
+    const period = acceptedUpdateTime(next);
+    if (period !== null && period !== value) onChange(setting, period);
+  };
+
   return (
     <TimeLabel>
       {t(fieldLabelKey(setting))}
-      <TimeInput
-        type="number"
-        min={MIN_UPDATE_TIME}
-        step={100}
-        data-setting={setting}
-        value={typeof value === 'number' ? value : ''}
-        onChange={(event) => {
-          const period = acceptedUpdateTime(event.target.value);
-          if (period !== null) onChange(setting, period);
-        }}
-      />
+      <TimeRow>
+        <TimeInput
+          type="text"
+          inputMode="numeric"
+          role="spinbutton"
+          aria-valuemin={MIN_UPDATE_TIME}
+          aria-valuemax={MAX_UPDATE_TIME}
+          aria-valuenow={typeof value === 'number' ? value : undefined}
+          aria-invalid={marked}
+          title={marked ? t('settings.update_time_range') : undefined}
+          $marked={marked}
+          data-setting={setting}
+          value={text}
+          onChange={(event) => edit(event.target.value)}
+          onKeyDown={(event) => {
+            if (event.key !== 'ArrowUp' && event.key !== 'ArrowDown') return;
+            event.preventDefault();
+            edit(String(steppedUpdateTime(text, value, event.key === 'ArrowUp' ? 1 : -1)));
+          }}
+          onBlur={() => setDraft(null)}
+        />
+        <TimeUnit aria-hidden="true">ms</TimeUnit>
+      </TimeRow>
     </TimeLabel>
   );
 }

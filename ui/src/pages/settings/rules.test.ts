@@ -1,20 +1,53 @@
 import { describe, expect, it } from 'vitest';
-import { acceptedUpdateTime, chooserColor, fieldLabelKey, toggleColumn } from './rules';
+import {
+  acceptedUpdateTime,
+  chooserColor,
+  fieldLabelKey,
+  steppedUpdateTime,
+  toggleColumn,
+} from './rules';
 
 describe('update-time fields', () => {
   it.each([
     ['3000', 3000],
     ['1000', 1000],
+    ['1500', 1500],
+    ['20000', 20000],
+    [' 2500 ', 2500],
+    ['01500', 1500],
+    ['2147483647', 2147483647],
     ['999', null],
+    ['1', null],
+    ['15', null],
+    ['0', null],
     ['', null],
     ['  ', null],
     ['abc', null],
+    ['15a0', null],
     ['-2000', null],
+    ['+2000', null],
     ['1500.5', null],
-    ['4294967295', 4294967295],
-    ['4294967296', null],
+    ['1500.0', null],
+    ['1e4', null],
+    ['2147483648', null],
+    ['4294967295', null],
+    ['99999999999999999999', null],
   ])('%j gives %s', (text, expected) => {
     expect(acceptedUpdateTime(text)).toBe(expected);
+  });
+
+  it.each([
+    ['2000', 2000, 1, 2100],
+    ['2000', 2000, -1, 1900],
+    ['1050', 2000, -1, 1000],
+    ['1000', 2000, -1, 1000],
+    ['2147483600', 2000, 1, 2147483647],
+    // A text that is no period steps from the stored one.
+    ['abc', 3000, 1, 3100],
+    ['', 3000, -1, 2900],
+    ['5', 'x', 1, 1100],
+  ] as const)('%j (stored %j) stepped by %i gives %i', (text, stored, direction, expected) => {
+    expect(steppedUpdateTime(text, stored, direction)).toBe(expected);
   });
 });
 

@@ -2,19 +2,31 @@
 
 /** The lowest refresh period the page accepts, in milliseconds. */
 export const MIN_UPDATE_TIME = 1000;
-const MAX_U32 = 4294967295;
+/** The longest: the longest delay a page timer can wait (a longer one would fire at once). */
+export const MAX_UPDATE_TIME = 2147483647;
+/** What the arrow keys add or take away. */
+export const UPDATE_TIME_STEP = 100;
 
 /**
- * The period an update-time field's text stands for, or null when the edit is not taken (the
- * field then goes back to the stored value). Below 1000, empty or not a number is refused; so is
- * a fraction or a value beyond the largest period the settings file holds (an unsigned 32-bit
- * number), which the native side would refuse and the page would show as stored.
+ * The period an update-time field's text stands for, or null while the text is not a whole
+ * number from 1000 to 2147483647 (empty, a sign, a fraction, letters, too small or too large):
+ * the field is then marked and nothing is sent.
  */
 export function acceptedUpdateTime(text: string): number | null {
-  if (text.trim() === '') return null;
-  const n = Number(text);
-  if (!Number.isInteger(n) || n < MIN_UPDATE_TIME || n > MAX_U32) return null;
-  return n;
+  const digits = text.trim();
+  if (!/^[0-9]+$/.test(digits)) return null;
+  const n = Number(digits);
+  return n >= MIN_UPDATE_TIME && n <= MAX_UPDATE_TIME ? n : null;
+}
+
+/**
+ * The period after an arrow key: one step up or down from the field's text, or from the stored
+ * period while the text is not one, kept within the accepted range.
+ */
+export function steppedUpdateTime(text: string, stored: unknown, direction: 1 | -1): number {
+  const from = acceptedUpdateTime(text) ?? (typeof stored === 'number' ? stored : MIN_UPDATE_TIME);
+  const next = from + direction * UPDATE_TIME_STEP;
+  return Math.min(Math.max(next, MIN_UPDATE_TIME), MAX_UPDATE_TIME);
 }
 
 /** Unticking takes `field` out of the list; ticking appends it at the end. */

@@ -1,5 +1,6 @@
 // The look of the settings page: fixed colours, not settings.
 import styled, { keyframes } from 'styled-components';
+import { FOCUS_RING, focusRing } from '../../shell/focus';
 
 export const Page = styled.section`
   width: 100%;
@@ -36,6 +37,7 @@ export const ResetButton = styled.button`
   &:active {
     background: #d4c3c0;
   }
+  ${focusRing}
 `;
 
 export const LanguageArea = styled.div`
@@ -62,6 +64,7 @@ export const LanguageSelect = styled.select`
   /* Light text: the dark #212830 of the reset button cannot be read on this background. */
   color: #ffffff;
   margin: 10px 15px 0 10px;
+  ${focusRing}
 `;
 
 export const CardGrid = styled.div`
@@ -111,15 +114,31 @@ export const TimeLabel = styled.label`
   margin: 10px 0;
 `;
 
-export const TimeInput = styled.input`
-  display: block;
-  width: 100%;
+// The field and its unit side by side, the field taking the free width.
+export const TimeRow = styled.span`
+  display: flex;
+  align-items: center;
+  gap: 8px;
   margin-top: 5px;
+`;
+
+export const TimeInput = styled.input<{ $marked: boolean }>`
+  display: block;
+  flex: 1;
+  min-width: 0;
   padding: 10px;
-  border: 1px solid #444;
+  border: 1px solid ${(p) => (p.$marked ? '#ff6b6b' : '#444')};
+  box-shadow: ${(p) => (p.$marked ? '0 0 0 1px #ff6b6b' : 'none')};
   border-radius: 5px;
   background: #333;
   color: white;
+  outline: none;
+  ${focusRing}
+`;
+
+export const TimeUnit = styled.span`
+  flex: none;
+  color: #cccccc;
 `;
 
 export const ColorRow = styled.label`
@@ -148,6 +167,7 @@ export const ColorInput = styled.input`
     border: none;
     border-radius: 5px;
   }
+  ${focusRing}
 `;
 
 export const ColumnGrid = styled.div`
@@ -173,8 +193,19 @@ export const CheckItem = styled.label`
   border-radius: 6px;
   user-select: none;
   cursor: pointer;
+  position: relative;
+  /* Hidden from sight but not from the keyboard: the drawn box shows its state and focus. */
   & input {
-    display: none;
+    position: absolute;
+    width: 1px;
+    height: 1px;
+    opacity: 0;
+    margin: 0;
+    pointer-events: none;
+  }
+  & input:focus-visible + .box {
+    outline: ${FOCUS_RING};
+    outline-offset: 2px;
   }
   & .box {
     flex: none;

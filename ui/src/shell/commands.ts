@@ -1,0 +1,88 @@
+// Every command of the native side's command table: its arguments and its answer. `callCommand`
+// and `usePolling` take their types from here, so a command name that is not in the table, wrong
+// arguments or a wrong answer type fail the type check.
+//
+// A command without an `args` entry takes no arguments. Every command that takes arguments
+// answers null.
+import type {
+  ConfigData,
+  DisksConfig,
+  HeatbarConfig,
+  LanguageConfig,
+  NavbarConfig,
+  PerformanceConfig,
+  ProcessesConfig,
+  SensorsConfig,
+} from './config';
+import type { Disk, TotalUsage } from './records';
+import type {
+  CpuInformations,
+  GpuInformations,
+  Memory,
+  NetworkRecord,
+} from '../pages/performance/records';
+import type { ProcessRow } from '../pages/processes/types';
+import type { BatteryData, HwMonData } from '../pages/sensors/records';
+
+export interface Commands {
+  // Settings: each write takes its section's keys from `configs` and ignores the others.
+  get_configs: { answer: ConfigData };
+  set_processes_configs: { args: { configs: ProcessesConfig }; answer: null };
+  set_performance_configs: { args: { configs: PerformanceConfig }; answer: null };
+  set_sensors_configs: { args: { configs: SensorsConfig }; answer: null };
+  set_disks_configs: { args: { configs: DisksConfig }; answer: null };
+  set_navbar_configs: { args: { configs: NavbarConfig }; answer: null };
+  set_heatbar_configs: { args: { configs: HeatbarConfig }; answer: null };
+  set_language_config: { args: { configs: LanguageConfig }; answer: null };
+  set_default_config: { answer: null };
+  // Memory, total usages, processes.
+  get_mem_info: { answer: Memory };
+  get_total_usages: { answer: TotalUsage | null };
+  get_processes: { answer: ProcessRow[] };
+  /** `process`: a row as `get_processes` sent it; only its `pid` is used. */
+  kill_process: { args: { process: ProcessRow }; answer: null };
+  // Processor, sensors, batteries.
+  get_cpu_informations: { answer: CpuInformations | null };
+  get_sensors: { answer: HwMonData[] };
+  get_batteries: { answer: BatteryData[] };
+  // Graphics card, disks, network.
+  get_gpu_informations: { answer: GpuInformations | null };
+  get_disks: { answer: Disk[] };
+  get_network: { answer: NetworkRecord[] };
+  get_interfaces: { answer: string[] };
+}
+
+export type CommandName = keyof Commands;
+
+/** What command `K` answers. */
+export type CommandAnswer<K extends CommandName> = Commands[K]['answer'];
+
+/** The commands that take no arguments: the ones a page can poll. */
+export type NoArgsCommand = {
+  [K in CommandName]: Commands[K] extends { args: unknown } ? never : K;
+}[CommandName];
+
+/** The commands that take arguments. */
+export type ArgsCommand = Exclude<CommandName, NoArgsCommand>;
+
+/** The arguments object of command `K`. */
+export type CommandArgs<K extends ArgsCommand> = Commands[K] extends {
+  args: infer A extends object;
+}
+  ? A
+  : never;
+
+type ConfigsOf<A> = A extends { configs: infer C } ? C : never;
+
+/** The settings-writing commands, and the section record each takes as `configs`. */
+export type SettingsWrites = {
+  [K in ArgsCommand as [ConfigsOf<CommandArgs<K>>] extends [never] ? never : K]: ConfigsOf<
+    CommandArgs<K>
+  >;
+};
+export type SettingsWriteName = keyof SettingsWrites;
+
+/** The settings-writing command whose `configs` is the section record `C`. */
+export type SettingsWriteOf<C> = {
+  [K in SettingsWriteName]: [C] extends [SettingsWrites[K]] ? K : never;
+}[SettingsWriteName];
