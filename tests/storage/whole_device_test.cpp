@@ -60,7 +60,7 @@ TEST(WholeDevice, MountedVolumesDescribeThemselvesAsTheirPartition) {
     want.push_back(line);
   }
   EXPECT_EQ(got, want);
-  EXPECT_EQ(reply.value[4]["size"], 104857600u * 1000);  // dm-1's blocks in /proc/partitions
+  EXPECT_EQ(reply.value[4]["size"], 104857600u * 1024);  // dm-1's blocks in /proc/partitions
 }
 
 TEST(WholeDevice, ADiskWithPartitionsIsUnchangedEvenIfItsOwnDeviceIsMounted) {
