@@ -50,7 +50,9 @@ TEST(WholeDevice, MountedVolumesDescribeThemselvesAsTheirPartition) {
         EXPECT_TRUE(p["file_system"].is_null() && p["total_space"].is_null()) << line;
       }
       // A whole-device entry carries the disk's own size.
-      if (p["name"] == d["name"]) EXPECT_EQ(p["size"], d["size"]) << line;
+      if (p["name"] == d["name"]) {
+        EXPECT_EQ(p["size"], d["size"]) << line;
+      }
       got.push_back(line);
     }
   }
