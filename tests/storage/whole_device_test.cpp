@@ -62,7 +62,8 @@ TEST(WholeDevice, MountedVolumesDescribeThemselvesAsTheirPartition) {
     want.push_back(line);
   }
   EXPECT_EQ(got, want);
-  EXPECT_EQ(reply.value[4]["size"], 104857600u * 1024);  // dm-1's blocks in /proc/partitions
+  EXPECT_EQ(reply.value[2]["size"],
+            uint64_t{104857600} * 1024);  // dm-1's blocks in /proc/partitions
 }
 
 TEST(WholeDevice, ADiskWithPartitionsIsUnchangedEvenIfItsOwnDeviceIsMounted) {
