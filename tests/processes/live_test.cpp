@@ -2,6 +2,7 @@
 // to disk or wait to be killed, and agreement with the system's own ps.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -77,6 +80,32 @@ TEST(ProcLive, WritingChildShowsWriteSpeed) {
   EXPECT_NE((*row)["write_disk_usage"], "0.00 B") << row->dump();
 }
 
+TEST(ProcLive, UnlistedUserAndCutNameKeepTheRow) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to take another user id";
+  // An id no user database here knows, and a name cut inside a two-byte character.
+  Child stranger([] {
+    ::prctl(PR_SET_NAME, "caf\xc3", 0, 0, 0);
+    if (::setgid(54321) != 0 || ::setuid(54321) != 0) ::_exit(2);
+    wait_forever();
+  });
+  // Waits (polling, bounded) until the child has taken the id: the name is set before it.
+  const std::string status_path = "/proc/" + std::to_string(stranger.pid()) + "/status";
+  bool switched = false;
+  for (int i = 0; i < 2000 && !switched; ++i) {
+    std::ifstream in(status_path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    switched = text.find("Uid:\t54321") != std::string::npos;
+    if (!switched) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(switched);
+  auto reply = qvtest::call("get_processes");
+  ASSERT_TRUE(reply.ok);
+  const auto* row = row_of(reply.value, stranger.pid());
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ((*row)["user"], "54321");
+  EXPECT_EQ((*row)["name"], "caf\uFFFD");
+}
+
 TEST(ProcLive, KillProcessEndsAChildAndAnswersItsErrors) {
   Child victim([] { wait_forever(); });
   std::string pid = std::to_string(victim.pid());
@@ -96,6 +125,12 @@ TEST(ProcLive, KillProcessEndsAChildAndAnswersItsErrors) {
     auto r = kill(bad);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.value, "Invalid PID: " + bad);
+  }
+  // Digits beyond the id range name no process at all.
+  for (std::string big : {"4294967296", "99999999999999999999999"}) {
+    auto r = kill(big);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.value, "No process found with PID " + big);
   }
   auto no_pid = qvtest::call("kill_process", {{"process", {{"name", "x"}}}});
   EXPECT_EQ(no_pid.value, "invalid args `process` for command `kill_process`: missing field `pid`");

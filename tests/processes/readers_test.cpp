@@ -120,15 +120,39 @@ TEST(ProcReaders, PasswdFirstMatchingLineWins) {
       "alice:x:1000:1000::/home/alice:/bin/bash\r\n"
       "alice-again:x:1000:1000::/:/bin/sh\n"
       ":x:1001:1001::/:/bin/sh\n"
-      "short:x:1002\n");
+      "short:x:1002\n"
+      // Latin-1 bytes: in a full name they are never looked at, in a login name they become
+      // U+FFFD; a lone continuation byte in a field after the id changes nothing either.
+      "juergen:x:1003:1003:J\xfcrgen M\xfcller:/home/j\x80:/bin/sh\n"
+      "s\xf8ren:x:1004:1004::/:/bin/sh\n");
   EXPECT_EQ(users.find(0), "root");
   EXPECT_EQ(users.find(1000), "alice");
   EXPECT_EQ(users.find(1001), "");
   EXPECT_EQ(users.find(1002), "short");
+  EXPECT_EQ(users.find(1003), "juergen");
+  EXPECT_EQ(users.find(1004), "s\uFFFDren");
   EXPECT_EQ(users.find(4242), std::nullopt);
 }
 
-TEST(ProcReaders, StatusNeedsNameParentAndKnownUser) {
+TEST(ProcReaders, UnknownIdsAskTheDatabaseOncePerIdElseShowTheNumber) {
+  std::vector<uint32_t> asked;
+  qv::UserNames users("root:x:0:0::/:/bin/sh\n", [&asked](uint32_t uid) {
+    asked.push_back(uid);
+    return uid == 5000 ? std::optional<std::string>("ldap-user") : std::nullopt;
+  });
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(users.name(0), "root");
+    EXPECT_EQ(users.name(5000), "ldap-user");
+    EXPECT_EQ(users.name(4242), "4242");
+  }
+  EXPECT_EQ(asked, (std::vector<uint32_t>{5000, 4242}));  // never for a passwd id, once each
+  // Without a database (a re-rooted machine) the id is the name.
+  EXPECT_EQ(qv::UserNames("").name(4294967295u), "4294967295");
+  // The live database knows root through NSS even when asked directly.
+  EXPECT_EQ(qv::system_user_name(0), "root");
+}
+
+TEST(ProcReaders, StatusNeedsNameParentAndUserId) {
   qv::UserNames users("root:x:0:0::/:/bin/sh\nalice:x:1000:1000::/:/bin/sh\n");
   struct Case {
     const char* status;
@@ -137,10 +161,13 @@ TEST(ProcReaders, StatusNeedsNameParentAndKnownUser) {
   const Case cases[] = {
       {"Name:\ttmux: server\nPPid:\t1\nUid:\t1000\t0\t0\t0\n", "tmux:", "1", "alice"},
       {"Name:\tbash\r\nPPid:\t7\r\nUid:\t0\t1000\t1000\t1000\r\n", "bash", "7", "root"},
-      {"Name:\tbash\nPPid:\t7\nUid:\t4242\t4242\t4242\t4242\n", {}, {}, {}},  // uid not in passwd
-      {"Name:\tbash\nUid:\t0\t0\t0\t0\n", {}, {}, {}},                        // no parent
-      {"Name:\nPPid:\t7\nUid:\t0\t0\t0\t0\n", {}, {}, {}},                    // no name
-      {"Name:\tbash\nPPid:\t7\nUid:\tzero\n", {}, {}, {}},                    // uid not a number
+      {"Name:\tbash\nPPid:\t7\nUid:\t4242\t4242\t4242\t4242\n", "bash", "7", "4242"},
+      // a name the kernel cut inside a character at 15 bytes
+      {"Name:\t\xc3\x9c\x62\x65r\xc3\nPPid:\t7\nUid:\t0\t0\t0\t0\n", "\u00dcber\uFFFD", "7",
+       "root"},
+      {"Name:\tbash\nUid:\t0\t0\t0\t0\n", {}, {}, {}},      // no parent
+      {"Name:\nPPid:\t7\nUid:\t0\t0\t0\t0\n", {}, {}, {}},  // no name
+      {"Name:\tbash\nPPid:\t7\nUid:\tzero\n", {}, {}, {}},  // uid not a number
   };
   for (const auto& c : cases) {
     auto status = qv::parse_proc_status(c.status, users);
@@ -181,7 +208,7 @@ TEST(ProcReaders, ReadTheFixtureTreeThroughProcessHandles) {
       {"1234", "tmux:", "alice", "Sleeping", 1000, 1024, 0},
       {"1500", "(sd-pam)", "alice", "Sleeping", 1004, 0, 0},
       {"1600", "a)", "root", "Disk sleep", 4000, 0, 0},
-      {"2000", nullptr, nullptr, "Sleeping", 4, 0, 0},
+      {"2000", "orphan-uid", "4242", "Sleeping", 4, 0, 0},  // uid not in passwd
       {"2100", "two-letters", "root", "N/A", 1200000, 0, 0},
       // passwd gives uid 1001 an empty name; the io is unreadable, so both totals are 0
       {"2200", "io-unreadable", "", "Dead", std::nullopt, 0, 0},

@@ -125,6 +125,74 @@ TEST(ConfigDecode, RefusedArgumentsLeaveTheFileAlone) {
   }
 }
 
+// Texts that would break the "key=value" lines or the ","-joined columns are refused before
+// anything is written, in both argument forms; the file stays byte for byte as it was.
+TEST(ConfigDecode, TextsThatWouldCorruptTheFileAreRefused) {
+  Json full = defaults_json();
+  auto with = [&full](const char* key, Json value) {
+    Json j = full;
+    j[key] = std::move(value);
+    return j;
+  };
+  const std::string control = "expected a string without control characters";
+  const std::string equals = "expected a string without `=`";
+  const std::string comma = "expected a column name without `,`";
+  struct Case {
+    const char* cmd;
+    Json configs;
+    std::string detail;
+  };
+  const Case cases[] = {
+      {"set_language_config", with("language", "fr\nprocesses_update_time=5"),
+       "invalid value: string \"fr\\nprocesses_update_time=5\", " + control},
+      {"set_language_config", {"fr\r"}, "invalid value: string \"fr\\r\", " + control},
+      {"set_navbar_configs", with("navbar_background_color", "#222\t"),
+       "invalid value: string \"#222\\t\", " + control},
+      {"set_heatbar_configs", with("heatbar_color_ten", std::string("#f00\0", 5)),
+       "invalid value: string \"#f00\\0\", " + control},
+      {"set_disks_configs", with("disks_background_color", "#2b\x7f"),
+       "invalid value: string \"#2b\\u{7f}\", " + control},
+      {"set_sensors_configs", with("sensors_background_color", "#2b\xc2\x85"),
+       "invalid value: string \"#2b\xc2\x85\", " + control},
+      {"set_language_config", with("language", "a=b"), "invalid value: string \"a=b\", " + equals},
+      {"set_performance_configs", with("performance_graph_color", "="),
+       "invalid value: string \"=\", " + equals},
+      {"set_processes_configs", with("processes_table_values", {"pid", "name,user"}),
+       "invalid value: string \"name,user\", " + comma},
+      {"set_processes_configs", with("processes_table_values", {"pid\nlanguage=fr"}),
+       "invalid value: string \"pid\\nlanguage=fr\", " + control},
+      {"set_processes_configs", with("processes_table_values", {"a=b"}),
+       "invalid value: string \"a=b\", " + equals},
+      {"set_processes_configs",
+       {1000, "#1", "#2", "#3", "#4", {","}},
+       "invalid value: string \",\", " + comma},
+  };
+  ConfigHome home;
+  ASSERT_FALSE(qv::create_config());
+  ASSERT_TRUE(call("set_language_config", {{"configs", {"de"}}}).ok);
+  const std::string before = read_text(home.file());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.cmd) + " " + c.configs.dump());
+    auto reply = call(c.cmd, {{"configs", c.configs}});
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.value,
+              std::string("invalid args `configs` for command `") + c.cmd + "`: " + c.detail);
+    EXPECT_EQ(read_text(home.file()), before);
+    EXPECT_FALSE(fs::exists(home.tmp()));
+  }
+  // What the file can hold is still taken and reads back the same: "," in a colour, letters
+  // beyond ASCII, an empty column name.
+  Json colours = with("processes_body_color", "rgb(1, 2, 3)");
+  colours["processes_table_values"] = {"pid", ""};
+  ASSERT_TRUE(call("set_processes_configs", {{"configs", colours}}).ok);
+  ASSERT_TRUE(call("set_language_config", {{"configs", {"français"}}}).ok);
+  auto got = call("get_configs");
+  ASSERT_TRUE(got.ok) << got.value;
+  EXPECT_EQ(got.value["processes_body_color"], "rgb(1, 2, 3)");
+  EXPECT_EQ(got.value["processes_table_values"], Json({"pid", ""}));
+  EXPECT_EQ(got.value["language"], "français");
+}
+
 TEST(ConfigDecode, AcceptedForms) {
   ConfigHome home;
   ASSERT_FALSE(qv::create_config());

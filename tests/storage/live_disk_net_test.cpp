@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -73,7 +74,15 @@ TEST(LiveMachine, DisksAndPartitionsAsLsblkSeesThem) {
   std::map<std::string, std::pair<std::string, uint64_t>> ours;
   for (const auto& d : reply.value) {
     ours[d["name"]] = {"", d["size"].get<uint64_t>()};
-    for (const auto& p : d["partitions"]) ours[p["name"]] = {d["name"], p["size"].get<uint64_t>()};
+    for (const auto& p : d["partitions"]) {
+      // A disk mounted whole describes itself as its one partition; lsblk lists it once.
+      if (p["name"] == d["name"]) {
+        EXPECT_EQ(d["partitions"].size(), 1u) << d.dump();
+        EXPECT_EQ(p["size"], d["size"]) << d.dump();
+        continue;
+      }
+      ours[p["name"]] = {d["name"], p["size"].get<uint64_t>()};
+    }
   }
   std::map<std::string, std::pair<std::string, uint64_t>> theirs;
   const std::string lsblk = run("lsblk -b -n -r -o KNAME,SIZE,TYPE,PKNAME");
@@ -96,6 +105,36 @@ TEST(LiveMachine, DisksAndPartitionsAsLsblkSeesThem) {
       expect_like_df(p["mount_point"], p["file_system"], p["total_space"], p["available_space"]);
     }
   }
+}
+
+TEST(LiveMachine, RootFileSystemOnAWholeDiskIsListedWithItsMountPoint) {
+  // The device mounted at / as the system names it, when it is a whole disk (no `partition`
+  // file in its sysfs folder): this machine's vda, formatted whole.
+  std::string root_disk;
+  for (const auto& m : qv::read_mounted_file_systems(qv::SysRoot("/"))) {
+    if (m.mount_point != "/" || !m.device.starts_with("/dev/")) continue;
+    std::error_code ec;
+    auto name = std::filesystem::canonical(m.device, ec).filename().string();
+    if (ec || !std::filesystem::exists("/sys/class/block/" + name, ec) ||
+        std::filesystem::exists("/sys/class/block/" + name + "/partition", ec)) {
+      continue;
+    }
+    root_disk = name;
+  }
+  if (root_disk.empty()) GTEST_SKIP() << "the root file system is not on a whole disk here";
+  auto reply = qvtest::call("get_disks");
+  ASSERT_TRUE(reply.ok) << reply.value;
+  const qv::Json* disk = nullptr;
+  for (const auto& d : reply.value) {
+    if (d["name"] == root_disk) disk = &d;
+  }
+  ASSERT_NE(disk, nullptr) << root_disk << " not listed";
+  ASSERT_EQ((*disk)["partitions"].size(), 1u) << disk->dump();
+  const auto& self = (*disk)["partitions"][0];
+  EXPECT_EQ(self["name"], root_disk);
+  EXPECT_EQ(self["size"], (*disk)["size"]);
+  EXPECT_EQ(self["mount_point"], "/");
+  expect_like_df("/", self["file_system"], self["total_space"], self["available_space"]);
 }
 
 TEST(LiveMachine, MountedDevicesAsDfSeesThem) {

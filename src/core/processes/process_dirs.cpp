@@ -76,18 +76,6 @@ bool read_rest(int fd, std::string& out) {
   return true;
 }
 
-bool finish_text(bool ok, std::string& out) {
-  if (ok && !is_valid_utf8(out)) {
-    errno = EILSEQ;
-    ok = false;
-  }
-  if (!ok) {
-    out.clear();
-    return false;
-  }
-  return true;
-}
-
 // "1234/stat": the path of a process's file under the /proc handle, in `buf`; false when the
 // id is not a process id or the path does not fit.
 bool process_path(std::string_view pid, const char* file, char (&buf)[64]) {
@@ -109,7 +97,8 @@ bool read_file_at(int dir, const char* name, std::string& out) {
   }
   bool ok = read_rest(fd, out);
   ::close(fd);
-  return finish_text(ok, out);
+  if (!ok) out.clear();
+  return ok;
 }
 
 bool is_pid_name(std::string_view name) {

@@ -31,8 +31,9 @@ class Fd {
 };
 
 // Reads the whole file `name` relative to the directory handle `dir` into `out` (replacing its
-// contents). False when it cannot be opened or read, or is not valid UTF-8; `out` is then empty
-// and errno tells why (EILSEQ for text that is not UTF-8).
+// contents) as bytes: a process's texts (its name, its command line) are whatever bytes it
+// chose, so the readers make the texts they keep valid UTF-8 themselves. False when it cannot
+// be opened or read; `out` is then empty and errno tells why.
 // `name` may be a relative path ("1234/stat" under the /proc handle).
 bool read_file_at(int dir, const char* name, std::string& out);
 

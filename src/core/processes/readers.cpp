@@ -1,5 +1,11 @@
 #include "processes/readers.hpp"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "processes/record.hpp"
 #include "system/text.hpp"
 
 namespace qv {
@@ -45,7 +51,9 @@ class Lines {
 // /etc/passwd:
 //   root:x:0:0:root:/root:/bin/bash
 //   daemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin
-UserNames::UserNames(std::string_view passwd_text) {
+//   jürgen:x:1003:1003:J\xfcrgen M\xfcller:/home/j:/bin/sh    (a Latin-1 full name)
+UserNames::UserNames(std::string_view passwd_text, UserLookup fallback)
+    : fallback_(std::move(fallback)) {
   Lines lines(passwd_text);
   std::string_view line;
   while (lines.next(line)) {
@@ -58,19 +66,46 @@ UserNames::UserNames(std::string_view passwd_text) {
         second + 1, third == std::string_view::npos ? std::string_view::npos : third - second - 1);
     auto uid = parse_u64(uid_text, UINT32_MAX).value;
     if (!uid) continue;
-    names_.emplace(static_cast<uint32_t>(*uid), std::string(line.substr(0, first)));
+    names_.emplace(static_cast<uint32_t>(*uid), replace_invalid_utf8(line.substr(0, first)));
   }
 }
 
 UserNames UserNames::read(const SysRoot& root) {
-  auto text = root.read("/etc/passwd");
-  return text ? UserNames(*text) : UserNames();
+  UserLookup fallback;
+  if (root.dir() == "/") fallback = system_user_name;
+  auto text = root.read_bytes("/etc/passwd");
+  return UserNames(text ? std::string_view(*text) : std::string_view(), std::move(fallback));
 }
 
 std::optional<std::string> UserNames::find(uint32_t uid) const {
   auto it = names_.find(uid);
   if (it == names_.end()) return std::nullopt;
   return it->second;
+}
+
+const std::string& UserNames::name(uint32_t uid) const {
+  if (auto it = names_.find(uid); it != names_.end()) return it->second;
+  if (auto it = looked_up_.find(uid); it != looked_up_.end()) return it->second;
+  std::optional<std::string> found;
+  if (fallback_) found = fallback_(uid);
+  std::string shown = found ? replace_invalid_utf8(*found) : std::to_string(uid);
+  return looked_up_.emplace(uid, std::move(shown)).first->second;
+}
+
+std::optional<std::string> system_user_name(uint32_t uid) {
+  long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::string buffer(hint > 0 ? static_cast<size_t>(hint) : 4096, '\0');
+  for (;;) {
+    passwd entry{};
+    passwd* result = nullptr;
+    int rc = ::getpwuid_r(static_cast<uid_t>(uid), &entry, buffer.data(), buffer.size(), &result);
+    if (rc == ERANGE && buffer.size() < (1u << 20)) {
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (rc != 0 || result == nullptr || result->pw_name == nullptr) return std::nullopt;
+    return std::string(result->pw_name);
+  }
 }
 
 // /proc/<pid>/status:
@@ -86,13 +121,13 @@ std::optional<ProcStatus> parse_proc_status(std::string_view status_text, const 
   while (lines.next(line)) {
     if (line.starts_with("Name:")) {
       auto word = second_word(line);
-      name = word.empty() ? std::nullopt : std::optional<std::string>(word);
+      name = word.empty() ? std::nullopt : std::optional<std::string>(replace_invalid_utf8(word));
     } else if (line.starts_with("PPid:")) {
       auto word = second_word(line);
       ppid = word.empty() ? std::nullopt : std::optional<std::string>(word);
     } else if (line.starts_with("Uid:")) {
       auto uid = parse_u64(second_word(line), UINT32_MAX).value;
-      if (uid) user = users.find(static_cast<uint32_t>(*uid));
+      if (uid) user = users.name(static_cast<uint32_t>(*uid));
     }
     if (name && ppid && user) return ProcStatus{*name, *ppid, *user};
   }

@@ -4,6 +4,7 @@
 // function (text in, record out) and a thin read of the file through the opened /proc directory
 // (ProcFs::read, "1234/stat").
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,26 +17,45 @@
 
 namespace qv {
 
-// The user names of /etc/passwd by user id; the first line that carries an id wins.
+// Asks a user database for the name of a user id; nothing when it knows none.
+using UserLookup = std::function<std::optional<std::string>(uint32_t uid)>;
+
+// The system's user database (getpwuid_r, so through NSS: LDAP, SSSD, systemd-homed, ...).
+std::optional<std::string> system_user_name(uint32_t uid);
+
+// The user names of a process table: /etc/passwd first (the first line that carries an id
+// wins), then an optional user database for ids it lacks, else the id in decimal as `ps` shows
+// it. Made once per call: the database is asked at most once per distinct id.
 class UserNames {
  public:
   UserNames() = default;
-  explicit UserNames(std::string_view passwd_text);
-  // Reads /etc/passwd under the root once; empty when it cannot be read.
+  // /etc/passwd as bytes: only the login name (field 1) and the id (field 3) are looked at;
+  // a login name that is not valid UTF-8 gets U+FFFD, the rest of a line is never decoded.
+  explicit UserNames(std::string_view passwd_text, UserLookup fallback = {});
+  // Reads /etc/passwd under the root once (no names when it cannot be read). On the live
+  // machine (the root "/") ids missing from it are asked of the system's user database; a
+  // re-rooted machine's database is its passwd file alone.
   static UserNames read(const SysRoot& root);
+  // The name from /etc/passwd alone.
   std::optional<std::string> find(uint32_t uid) const;
+  // The name to show: passwd, then the database, then the id as decimal text.
+  const std::string& name(uint32_t uid) const;
 
  private:
   std::unordered_map<uint32_t, std::string> names_;
+  UserLookup fallback_;
+  mutable std::unordered_map<uint32_t, std::string> looked_up_;
 };
 
-// Name (first word only), parent id and real user of /proc/<pid>/status.
+// Name (first word only, made valid UTF-8 with U+FFFD), parent id and real user of
+// /proc/<pid>/status.
 struct ProcStatus {
   std::string name;
   std::string ppid;
   std::string user;
 };
-// Nothing unless all three are found and the user id has a name.
+// Nothing unless the name, the parent and a real user id are found; the user is named as
+// UserNames::name names it, so no process is left out for its user.
 std::optional<ProcStatus> parse_proc_status(std::string_view status_text, const UserNames& users);
 
 // The stat fields (state, CPU times) and their parser belong to the process part of the

@@ -20,8 +20,33 @@ Failure decode_value(const Json& v, Period& out) {
   return invalid_type(v, "u32");
 }
 
+// The settings file holds one "key=value" line per field and joins the columns list with ",",
+// so a value holding a line break (or any other control character) or "=", or a column
+// holding ",", would change other settings or make the file unreadable on the next read.
+// Such texts are refused here, before anything is written.
+Failure file_safe(const Json& v, bool list_item) {
+  const std::string& text = v.get_ref<const std::string&>();
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const auto byte = static_cast<unsigned char>(c);
+    // C0 controls, DEL, and the C1 controls U+0080 to U+009F (0xC2 0x80..0x9F in UTF-8).
+    const bool c1 = byte == 0xc2 && i + 1 < text.size() &&
+                    (static_cast<unsigned char>(text[i + 1]) & 0xe0) == 0x80;
+    if (byte < 0x20 || byte == 0x7f || c1) {
+      return "invalid value: " + describe_json(v) +
+             ", expected a string without control characters";
+    }
+    if (c == '=') return "invalid value: " + describe_json(v) + ", expected a string without `=`";
+    if (list_item && c == ',') {
+      return "invalid value: " + describe_json(v) + ", expected a column name without `,`";
+    }
+  }
+  return std::nullopt;
+}
+
 Failure decode_value(const Json& v, Text& out) {
   if (!v.is_string()) return invalid_type(v, "a string");
+  if (Failure unsafe = file_safe(v, false)) return unsafe;
   out = v.get<std::string>();
   return std::nullopt;
 }
@@ -32,6 +57,7 @@ Failure decode_value(const Json& v, List& out) {
   items.reserve(v.size());
   for (const Json& item : v) {
     if (!item.is_string()) return invalid_type(item, "a string");
+    if (Failure unsafe = file_safe(item, true)) return unsafe;
     items.push_back(item.get<std::string>());
   }
   out = std::move(items);

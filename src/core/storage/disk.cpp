@@ -77,7 +77,7 @@ void apply_disk_stats(std::vector<Disk>& disks, const DiskStats& first, const Di
 
 void apply_mounts(std::vector<Disk>& disks, const std::vector<MountedFileSystem>& mounts,
                   const std::function<std::string(std::string_view)>& resolve) {
-  // Only file systems mounted from a device, with known sizes, can belong to a partition.
+  // Only file systems mounted from a device, with known sizes, can belong to a device here.
   struct Candidate {
     const MountedFileSystem* mount;
     std::string resolved;
@@ -87,21 +87,37 @@ void apply_mounts(std::vector<Disk>& disks, const std::vector<MountedFileSystem>
     if (!m.device.starts_with("/dev/") || !m.total_bytes || !m.available_bytes) continue;
     candidates.push_back({&m, resolve(m.device)});
   }
+  // The first file system in table order mounted from /dev/<name> or a link resolving to it.
+  auto mounted_from = [&](const std::string& name) -> const MountedFileSystem* {
+    std::string node = "/dev/" + name;
+    std::string resolved = resolve(node);
+    for (const auto& c : candidates) {
+      if (c.mount->device == node || c.resolved == resolved) return c.mount;
+    }
+    return nullptr;
+  };
+  auto fill = [](Partition& p, const MountedFileSystem& m) {
+    uint64_t total = *m.total_bytes;
+    uint64_t available = *m.available_bytes;
+    p.total_space = total;
+    p.available_space = available;
+    p.used_space = total > available ? total - available : 0;
+    p.file_system = m.file_system;
+    p.mount_point = m.mount_point;
+  };
   for (auto& d : disks) {
-    for (auto& p : d.partitions) {
-      std::string node = "/dev/" + p.name;
-      std::string resolved = resolve(node);
-      for (const auto& c : candidates) {
-        if (c.mount->device != node && c.resolved != resolved) continue;
-        uint64_t total = *c.mount->total_bytes;
-        uint64_t available = *c.mount->available_bytes;
-        p.total_space = total;
-        p.available_space = available;
-        p.used_space = total > available ? total - available : 0;
-        p.file_system = c.mount->file_system;
-        p.mount_point = c.mount->mount_point;
-        break;
+    if (d.partitions.empty()) {
+      // A file system on the whole device (a device-mapper volume, a disk formatted whole):
+      // the disk is listed once more as its own partition, so its usage is shown.
+      if (const auto* m = mounted_from(d.name)) {
+        Partition whole{d.name, d.size, {}, {}, {}, {}, {}};
+        fill(whole, *m);
+        d.partitions.push_back(std::move(whole));
       }
+      continue;
+    }
+    for (auto& p : d.partitions) {
+      if (const auto* m = mounted_from(p.name)) fill(p, *m);
     }
   }
 }

@@ -62,7 +62,9 @@ std::string disk_speed_text(uint64_t bytes_per_second);
 void apply_disk_stats(std::vector<Disk>& disks, const DiskStats& first, const DiskStats& second);
 
 // Gives each partition the first mounted file system, in table order, whose source is
-// /dev/<name> or a link that resolves to it. `resolve` maps a /dev path to what it names.
+// /dev/<name> or a link that resolves to it. A disk without partitions whose own device is
+// mounted that way gets one partition describing itself (its name and size, the mount's
+// fields). `resolve` maps a /dev path to what it names.
 void apply_mounts(std::vector<Disk>& disks, const std::vector<MountedFileSystem>& mounts,
                   const std::function<std::string(std::string_view)>& resolve);
 

@@ -25,7 +25,7 @@ std::filesystem::path SysRoot::path(std::string_view absolute) const {
   return dir_ / std::filesystem::path(absolute);
 }
 
-std::optional<std::string> read_text_file(const std::filesystem::path& file, std::string* error) {
+std::optional<std::string> read_byte_file(const std::filesystem::path& file, std::string* error) {
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (error != nullptr) *error = os_error_text(errno);
@@ -45,7 +45,12 @@ std::optional<std::string> read_text_file(const std::filesystem::path& file, std
     text.append(buf, static_cast<size_t>(n));
   }
   ::close(fd);
-  if (!is_valid_utf8(text)) {
+  return text;
+}
+
+std::optional<std::string> read_text_file(const std::filesystem::path& file, std::string* error) {
+  auto text = read_byte_file(file, error);
+  if (text && !is_valid_utf8(*text)) {
     if (error != nullptr) *error = "stream did not contain valid UTF-8";
     return std::nullopt;
   }
@@ -54,6 +59,10 @@ std::optional<std::string> read_text_file(const std::filesystem::path& file, std
 
 std::optional<std::string> SysRoot::read(std::string_view absolute, std::string* error) const {
   return read_text_file(path(absolute), error);
+}
+
+std::optional<std::string> SysRoot::read_bytes(std::string_view absolute) const {
+  return read_byte_file(path(absolute));
 }
 
 std::optional<std::vector<std::string>> SysRoot::list(std::string_view absolute) const {

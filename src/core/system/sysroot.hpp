@@ -22,6 +22,8 @@ class SysRoot {
   // The whole file as text; nothing when it cannot be opened, read, or is not valid UTF-8.
   // On failure `error` (when given) receives the system's error text.
   std::optional<std::string> read(std::string_view absolute, std::string* error = nullptr) const;
+  // The whole file as bytes, whatever they hold; nothing when it cannot be opened or read.
+  std::optional<std::string> read_bytes(std::string_view absolute) const;
   // Entry names of a directory (without "." and ".."), in the order the kernel lists them;
   // nothing when the directory cannot be listed.
   std::optional<std::vector<std::string>> list(std::string_view absolute) const;
@@ -32,6 +34,9 @@ class SysRoot {
 
 // Reads a whole file at a real path (no re-rooting), the same way as SysRoot::read.
 std::optional<std::string> read_text_file(const std::filesystem::path& file,
+                                          std::string* error = nullptr);
+// The same read without the UTF-8 check.
+std::optional<std::string> read_byte_file(const std::filesystem::path& file,
                                           std::string* error = nullptr);
 
 }  // namespace qv
