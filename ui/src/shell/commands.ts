@@ -2,8 +2,7 @@
 // and `usePolling` take their types from here, so a command name that is not in the table, wrong
 // arguments or a wrong answer type fail the type check.
 //
-// A command without an `args` entry takes no arguments. Every command that takes arguments
-// answers null.
+// A command without an `args` entry takes no arguments.
 import type {
   ConfigData,
   DisksConfig,
@@ -21,7 +20,8 @@ import type {
   Memory,
   NetworkRecord,
 } from '../pages/performance/records';
-import type { ProcessRow } from '../pages/processes/types';
+import type { HistorySeries, HistorySpan, ProcessesAt } from '../pages/performance/past/records';
+import type { ProcessDetails, ProcessRow, SignalName } from '../pages/processes/types';
 import type { BatteryData, HwMonData } from '../pages/sensors/records';
 
 export interface Commands {
@@ -41,6 +41,8 @@ export interface Commands {
   get_processes: { answer: ProcessRow[] };
   /** `process`: a row as `get_processes` sent it; only its `pid` is used. */
   kill_process: { args: { process: ProcessRow }; answer: null };
+  signal_process: { args: { pid: string; signal: SignalName }; answer: null };
+  get_process_details: { args: { pid: string }; answer: ProcessDetails };
   // Processor, sensors, batteries.
   get_cpu_informations: { answer: CpuInformations | null };
   get_sensors: { answer: HwMonData[] };
@@ -50,6 +52,16 @@ export interface Commands {
   get_disks: { answer: Disk[] };
   get_network: { answer: NetworkRecord[] };
   get_interfaces: { answer: string[] };
+  // The recorded history. Times are milliseconds since the Unix epoch; `points` is at most 1000.
+  get_history_span: { answer: HistorySpan };
+  get_history: {
+    args: { series: string[]; from: number; to: number; points: number };
+    answer: HistorySeries[];
+  };
+  get_processes_at: { args: { time: number }; answer: ProcessesAt };
+  /** Asks for a file with the desktop's save dialog and writes the range there as CSV: answers
+   * the path written, or null when the user cancelled. Only the window has it. */
+  export_history: { args: { from: number; to: number }; answer: string | null };
 }
 
 export type CommandName = keyof Commands;
