@@ -47,8 +47,8 @@ describe('actions on a process', () => {
   const children = [];
 
   // A copy of `program` under a fresh name (the kernel names the process after the file).
-  function spawnCopy(prefix, program, args) {
-    const name = `${prefix}${randomBytes(2).toString('hex')}`;
+  function spawnCopy(prefix, program, args, suffix = '') {
+    const name = `${prefix}${randomBytes(2).toString('hex')}${suffix}`;
     const binary = join(dir, name);
     copyFileSync(program, binary);
     const child = spawn(binary, args, { stdio: 'ignore', cwd: dir });
@@ -121,9 +121,10 @@ describe('actions on a process', () => {
   });
 
   test('a double click and Enter open the details of a process with a known command line', async () => {
-    // A name longer than the 15 bytes the kernel keeps: the panel shows all of it.
-    const p = spawnCopy('qvdetails-long-', '/bin/sleep', ['600', '1']);
-    await showAlone(p);
+    // A name longer than the 15 bytes the kernel keeps: the table shows those 15 (and the
+    // search finds them), the panel all of it.
+    const p = spawnCopy('qvd', '/bin/sleep', ['600', '1'], '-long-name');
+    await showAlone({ ...p, name: p.name.slice(0, 15) });
     const FIELDS = `const panel = document.querySelector('[data-role="process-details"]');
       if (!panel || !panel.querySelector('dl')) return null;
       return Object.fromEntries([...panel.querySelectorAll('[data-field]')].map((f) =>

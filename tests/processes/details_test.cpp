@@ -47,8 +47,8 @@ TEST(ProcDetailsParse, StatFieldsComeAfterTheLastParenthesis) {
 
 TEST(ProcDetailsParse, CommandLineAndFullName) {
   EXPECT_EQ(qv::parse_cmdline("make\0-j2\0"s), "make -j2");
-  EXPECT_EQ(qv::parse_cmdline("/bin/sleep\0600"s), "/bin/sleep 600");  // no final NUL
-  EXPECT_EQ(qv::parse_cmdline("a\0\0b\0\0"s), "a  b");                 // an empty argument
+  EXPECT_EQ(qv::parse_cmdline("/bin/sleep\0"s + "600"), "/bin/sleep 600");  // no final NUL
+  EXPECT_EQ(qv::parse_cmdline("a\0\0b\0\0"s), "a  b");                      // an empty argument
   EXPECT_EQ(qv::parse_cmdline("caf\xc3\0"s), "caf\uFFFD");
   EXPECT_EQ(qv::parse_cmdline(""), std::nullopt);  // a kernel thread
   EXPECT_EQ(qv::parse_cmdline("\0"s), std::nullopt);

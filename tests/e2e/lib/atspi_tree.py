@@ -39,9 +39,6 @@ def describe(acc, depth, out):
         except NotImplementedError:
             pass
     out.append(node)
-    if role in ("table row",):
-        # The cells' text is not needed, only whether a row is there and selected.
-        return
     for i in range(acc.childCount):
         child = acc.getChildAtIndex(i)
         if child is None or child.getRoleName() in SKIPPED_ROLES:

@@ -125,9 +125,7 @@ export function ProcessesPage() {
       ref={scroller}
       $killBar={selected !== null}
       style={actions.style}
-      onKeyDown={actions.onKeyDown}
-      onContextMenu={actions.onContextMenu}
-      onDoubleClick={actions.onDoubleClick}
+      {...actions.handlers}
     >
       {rows.length === 0 ? (
         <Spinner />

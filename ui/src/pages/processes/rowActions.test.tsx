@@ -55,6 +55,9 @@ describe('the row menu', () => {
     ).toEqual(['term', 'kill', 'stop', 'cont', 'details']);
     expect(rowOf('34').getAttribute('aria-selected')).toBe('true');
     expect(document.activeElement?.getAttribute('data-action')).toBe('term');
+    // A click that ends the same press (as WebKit's automation sends one) leaves the row selected.
+    fireEvent.click(rowOf('34').cells[0]);
+    expect(rowOf('34').getAttribute('aria-selected')).toBe('true');
 
     fireEvent.click(within(menu).getByText('proc.menu.stop'));
     expect(sent('signal_process').map(({ pid, signal }) => ({ pid, signal }))).toEqual([

@@ -1,6 +1,7 @@
 import {
   useCallback,
   useMemo,
+  useRef,
   useState,
   type CSSProperties,
   type Dispatch,
@@ -106,8 +107,22 @@ export function useRowActions(o: Options) {
     clearSelection,
   });
 
+  // A press that opened the menu is not also a click on the row: some pointers (WebKit's
+  // automation among them) end a right press with a release and a click of the main button,
+  // which would unselect the row the menu is about.
+  const menuPress = useRef(false);
+  const onMouseDownCapture = useCallback(() => {
+    menuPress.current = false;
+  }, []);
+  const onClickCapture = useCallback((event: MouseEvent) => {
+    if (!menuPress.current || rowPid(event) === null) return;
+    menuPress.current = false;
+    event.stopPropagation();
+  }, []);
+
   const onContextMenu = useCallback(
     (event: MouseEvent) => {
+      menuPress.current = true;
       const pid = rowPid(event);
       if (pid !== null) {
         event.preventDefault();
@@ -181,5 +196,12 @@ export function useRowActions(o: Options) {
       )}
     </>
   );
-  return { onKeyDown, onContextMenu, onDoubleClick, style, overlays };
+  const handlers = {
+    onKeyDown,
+    onContextMenu,
+    onDoubleClick,
+    onMouseDownCapture,
+    onClickCapture,
+  };
+  return { handlers, style, overlays };
 }
