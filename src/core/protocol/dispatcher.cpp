@@ -78,7 +78,9 @@ void Dispatcher::handle(std::string_view message_text) {
 
   // Step one of decoding happens here for both kinds: an absent argument key.
   Json arg;  // null for commands without an argument
-  if (!command.arg_key.empty()) {
+  if (command.arg_key == kArgsObject) {
+    arg = std::move(message->args);  // the handler reads and refuses each key itself
+  } else if (!command.arg_key.empty()) {
     if (!message->args.contains(command.arg_key)) {
       reply(message->error,
             Json(invalid_args(
