@@ -156,4 +156,15 @@ export const ar: Record<TranslationKey, string> = {
   'sensors.none': 'لا يُبلغ هذا الجهاز عن أي مستشعرات حرارة أو بطاريات.',
   'performance.not_reported': 'لا يُبلغ هذا الجهاز عن هذه القيمة.',
   'settings.update_time_range': 'عدد صحيح من الملي ثانية من 1000 إلى 2147483647.',
+  'navbar.search.syntax':
+    'يبحث في كل الحقول؛ أو يرشّح بكلمات حقل:قيمة وحقل>رقم، مثل user:root cpu>5 mem>500M state:zombie. الحقول: user، pid، ppid، state، name، cpu، mem، read، write. العوامل: > >= < <= =. الأحجام تقبل K أو M أو G. يجب أن تتطابق كل كلمة.',
+  'proc.view': 'عرض الجدول',
+  'proc.view_list': 'قائمة',
+  'proc.view_tree': 'شجرة',
+  'proc.expand_all': 'توسيع الكل',
+  'proc.collapse_all': 'طي الكل',
+  'proc.expand': 'توسيع',
+  'proc.collapse': 'طي',
+  'proc.subtree_total': 'مجموع الشجرة الفرعية',
+  'proc.subtree_processes': 'العمليات في الشجرة الفرعية',
 };

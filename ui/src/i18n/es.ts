@@ -156,4 +156,15 @@ export const es: Record<TranslationKey, string> = {
   'sensors.none': 'Este equipo no informa de sensores de temperatura ni de baterías.',
   'performance.not_reported': 'Este equipo no proporciona este dato.',
   'settings.update_time_range': 'Un número entero de milisegundos entre 1000 y 2147483647.',
+  'navbar.search.syntax':
+    'Busca en todos los campos; o filtra con palabras campo:valor y campo>número, como user:root cpu>5 mem>500M state:zombie. Campos: user, pid, ppid, state, name, cpu, mem, read, write. Operadores: > >= < <= =. Los tamaños admiten K, M o G. Cada palabra debe coincidir.',
+  'proc.view': 'Vista de la tabla',
+  'proc.view_list': 'Lista',
+  'proc.view_tree': 'Árbol',
+  'proc.expand_all': 'Expandir todo',
+  'proc.collapse_all': 'Contraer todo',
+  'proc.expand': 'Expandir',
+  'proc.collapse': 'Contraer',
+  'proc.subtree_total': 'Total del subárbol',
+  'proc.subtree_processes': 'Procesos del subárbol',
 };

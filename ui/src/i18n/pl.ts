@@ -151,4 +151,15 @@ export const pl: Record<Exclude<TranslationKey, DiskKey>, string> = {
   'sensors.none': 'Ten komputer nie zgłasza czujników temperatury ani baterii.',
   'performance.not_reported': 'Ten komputer nie podaje tej wartości.',
   'settings.update_time_range': 'Liczba całkowita milisekund od 1000 do 2147483647.',
+  'navbar.search.syntax':
+    'Szuka we wszystkich polach; albo filtruje słowami pole:wartość i pole>liczba, np. user:root cpu>5 mem>500M state:zombie. Pola: user, pid, ppid, state, name, cpu, mem, read, write. Operatory: > >= < <= =. Rozmiary z K, M lub G. Każde słowo musi pasować.',
+  'proc.view': 'Widok tabeli',
+  'proc.view_list': 'Lista',
+  'proc.view_tree': 'Drzewo',
+  'proc.expand_all': 'Rozwiń wszystko',
+  'proc.collapse_all': 'Zwiń wszystko',
+  'proc.expand': 'Rozwiń',
+  'proc.collapse': 'Zwiń',
+  'proc.subtree_total': 'Suma poddrzewa',
+  'proc.subtree_processes': 'Procesy w poddrzewie',
 };

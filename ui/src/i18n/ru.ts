@@ -156,4 +156,15 @@ export const ru: Record<TranslationKey, string> = {
   'sensors.none': 'На этом компьютере не найдено датчиков температуры и аккумуляторов.',
   'performance.not_reported': 'Этот компьютер не сообщает это значение.',
   'settings.update_time_range': 'Целое число миллисекунд от 1000 до 2147483647.',
+  'navbar.search.syntax':
+    'Ищет во всех полях; или фильтрует словами поле:значение и поле>число, например user:root cpu>5 mem>500M state:zombie. Поля: user, pid, ppid, state, name, cpu, mem, read, write. Операторы: > >= < <= =. Размеры с K, M или G. Каждое слово должно совпасть.',
+  'proc.view': 'Вид таблицы',
+  'proc.view_list': 'Список',
+  'proc.view_tree': 'Дерево',
+  'proc.expand_all': 'Развернуть все',
+  'proc.collapse_all': 'Свернуть все',
+  'proc.expand': 'Развернуть',
+  'proc.collapse': 'Свернуть',
+  'proc.subtree_total': 'Итого по поддереву',
+  'proc.subtree_processes': 'Процессов в поддереве',
 };

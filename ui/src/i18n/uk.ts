@@ -156,4 +156,15 @@ export const uk: Record<TranslationKey, string> = {
   'sensors.none': "На цьому комп'ютері не знайдено датчиків температури й акумуляторів.",
   'performance.not_reported': "Цей комп'ютер не надає цього показника.",
   'settings.update_time_range': 'Ціле число мілісекунд від 1000 до 2147483647.',
+  'navbar.search.syntax':
+    'Шукає в усіх полях; або фільтрує словами поле:значення і поле>число, як-от user:root cpu>5 mem>500M state:zombie. Поля: user, pid, ppid, state, name, cpu, mem, read, write. Оператори: > >= < <= =. Розміри з K, M або G. Кожне слово має збігатися.',
+  'proc.view': 'Вигляд таблиці',
+  'proc.view_list': 'Список',
+  'proc.view_tree': 'Дерево',
+  'proc.expand_all': 'Розгорнути все',
+  'proc.collapse_all': 'Згорнути все',
+  'proc.expand': 'Розгорнути',
+  'proc.collapse': 'Згорнути',
+  'proc.subtree_total': 'Разом у піддереві',
+  'proc.subtree_processes': 'Процесів у піддереві',
 };

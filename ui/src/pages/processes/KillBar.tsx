@@ -13,7 +13,7 @@ interface Props {
 export function KillBar({ headBackground, bodyBackground, body, onKill }: Props) {
   const { t } = useTranslation();
   return (
-    <KillBarArea style={{ background: headBackground }}>
+    <KillBarArea data-role="kill-bar" style={{ background: headBackground }}>
       <KillButton
         data-role="kill-process"
         $bg={bodyBackground}

@@ -13,7 +13,13 @@ import {
 } from './tree';
 import type { ProcessRow } from './types';
 
-const p = (pid: string, ppid: string | null, name: string, memory = '1.00 Mb', cpu = '1.00') => ({
+const p = (
+  pid: string,
+  ppid: string | null,
+  name: string,
+  memory = '1.00 Mb',
+  cpu: string | null = '1.00',
+) => ({
   pid,
   ppid,
   name,
@@ -179,6 +185,7 @@ describe('the process tree', () => {
     expect(isAncestor(tree, 0, 5)).toBe(true); // init above vim
     expect(isAncestor(tree, 5, 0)).toBe(false);
     expect(isAncestor(tree, 1, 5)).toBe(false);
+    expect(isAncestor(tree, 0, -1)).toBe(false); // no such row
   });
 
   it('opens and closes single nodes from either default', () => {

@@ -197,6 +197,7 @@ export function flattenTree(
 
 /** Whether the row at `ancestor` is above the one at `index` in the tree. */
 export function isAncestor(tree: ProcessTree, ancestor: number, index: number): boolean {
+  if (index < 0 || index >= tree.rows.length) return false;
   for (let p = tree.parent[index]; p !== -1; p = tree.parent[p]) if (p === ancestor) return true;
   return false;
 }
