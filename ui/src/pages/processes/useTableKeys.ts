@@ -30,7 +30,8 @@ interface Options {
 // lies over the bottom of the page.
 function viewOf(scroller: HTMLElement, table: HTMLTableElement) {
   const box = scroller.getBoundingClientRect();
-  const head = table.tHead?.getBoundingClientRect().bottom ?? box.top;
+  // A header cell, not the header row: the cells stick at the top, the row scrolls away.
+  const head = table.tHead?.rows[0]?.cells[0]?.getBoundingClientRect().bottom ?? box.top;
   const body = table.tBodies[0]?.getBoundingClientRect().top ?? head;
   const bar = scroller.querySelector('[data-role="kill-bar"]')?.getBoundingClientRect();
   const top = head - box.top;
