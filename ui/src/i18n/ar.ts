@@ -181,4 +181,15 @@ export const ar: Record<TranslationKey, string> = {
   'proc.details.slice': 'الشريحة',
   'proc.details.open_files': 'الملفات المفتوحة',
   'proc.details.working_directory': 'مجلد العمل',
+  'navbar.search.syntax':
+    'يبحث في كل الحقول؛ أو يرشّح بكلمات حقل:قيمة وحقل>رقم، مثل user:root cpu>5 mem>500M state:zombie. الحقول: user، pid، ppid، state، name، cpu، mem، read، write. العوامل: > >= < <= =. الأحجام تقبل K أو M أو G. يجب أن تتطابق كل كلمة.',
+  'proc.view': 'عرض الجدول',
+  'proc.view_list': 'قائمة',
+  'proc.view_tree': 'شجرة',
+  'proc.expand_all': 'توسيع الكل',
+  'proc.collapse_all': 'طي الكل',
+  'proc.expand': 'توسيع',
+  'proc.collapse': 'طي',
+  'proc.subtree_total': 'مجموع الشجرة الفرعية',
+  'proc.subtree_processes': 'العمليات في الشجرة الفرعية',
 };

@@ -176,4 +176,15 @@ export const de: Record<Exclude<TranslationKey, DiskKey>, string> = {
   'proc.details.slice': 'Scheibe',
   'proc.details.open_files': 'Offene Dateien',
   'proc.details.working_directory': 'Arbeitsverzeichnis',
+  'navbar.search.syntax':
+    'Sucht in allen Feldern; oder filtert mit Wörtern Feld:Wert und Feld>Zahl, etwa user:root cpu>5 mem>500M state:zombie. Felder: user, pid, ppid, state, name, cpu, mem, read, write. Operatoren: > >= < <= =. Größen mit K, M oder G. Jedes Wort muss zutreffen.',
+  'proc.view': 'Tabellenansicht',
+  'proc.view_list': 'Liste',
+  'proc.view_tree': 'Baum',
+  'proc.expand_all': 'Alle aufklappen',
+  'proc.collapse_all': 'Alle zuklappen',
+  'proc.expand': 'Aufklappen',
+  'proc.collapse': 'Zuklappen',
+  'proc.subtree_total': 'Summe des Teilbaums',
+  'proc.subtree_processes': 'Prozesse im Teilbaum',
 };

@@ -179,6 +179,17 @@ export const en = {
   'proc.details.slice': 'Slice',
   'proc.details.open_files': 'Open files',
   'proc.details.working_directory': 'Working directory',
+  'navbar.search.syntax':
+    'Finds any field; or filter with field:value and field>number words, such as user:root cpu>5 mem>500M state:zombie. Fields: user, pid, ppid, state, name, cpu, mem, read, write. Operators: > >= < <= =. Sizes take K, M or G. Every word must match.',
+  'proc.view': 'Table view',
+  'proc.view_list': 'List',
+  'proc.view_tree': 'Tree',
+  'proc.expand_all': 'Expand all',
+  'proc.collapse_all': 'Collapse all',
+  'proc.expand': 'Expand',
+  'proc.collapse': 'Collapse',
+  'proc.subtree_total': 'Subtree total',
+  'proc.subtree_processes': 'Processes in the subtree',
 } as const;
 
 /** Every key of the translation tables. */

@@ -181,4 +181,15 @@ export const es: Record<TranslationKey, string> = {
   'proc.details.slice': 'Porción',
   'proc.details.open_files': 'Archivos abiertos',
   'proc.details.working_directory': 'Directorio de trabajo',
+  'navbar.search.syntax':
+    'Busca en todos los campos; o filtra con palabras campo:valor y campo>número, como user:root cpu>5 mem>500M state:zombie. Campos: user, pid, ppid, state, name, cpu, mem, read, write. Operadores: > >= < <= =. Los tamaños admiten K, M o G. Cada palabra debe coincidir.',
+  'proc.view': 'Vista de la tabla',
+  'proc.view_list': 'Lista',
+  'proc.view_tree': 'Árbol',
+  'proc.expand_all': 'Expandir todo',
+  'proc.collapse_all': 'Contraer todo',
+  'proc.expand': 'Expandir',
+  'proc.collapse': 'Contraer',
+  'proc.subtree_total': 'Total del subárbol',
+  'proc.subtree_processes': 'Procesos del subárbol',
 };

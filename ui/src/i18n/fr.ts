@@ -181,4 +181,15 @@ export const fr: Record<TranslationKey, string> = {
   'proc.details.slice': 'Tranche',
   'proc.details.open_files': 'Fichiers ouverts',
   'proc.details.working_directory': 'Dossier de travail',
+  'navbar.search.syntax':
+    'Cherche dans tous les champs ; ou filtre avec des mots champ:valeur et champ>nombre, comme user:root cpu>5 mem>500M state:zombie. Champs : user, pid, ppid, state, name, cpu, mem, read, write. Opérateurs : > >= < <= =. Les tailles prennent K, M ou G. Chaque mot doit correspondre.',
+  'proc.view': 'Affichage du tableau',
+  'proc.view_list': 'Liste',
+  'proc.view_tree': 'Arbre',
+  'proc.expand_all': 'Tout déplier',
+  'proc.collapse_all': 'Tout replier',
+  'proc.expand': 'Déplier',
+  'proc.collapse': 'Replier',
+  'proc.subtree_total': 'Total du sous-arbre',
+  'proc.subtree_processes': 'Processus du sous-arbre',
 };

@@ -176,4 +176,15 @@ export const pl: Record<Exclude<TranslationKey, DiskKey>, string> = {
   'proc.details.slice': 'Wycinek',
   'proc.details.open_files': 'Otwarte pliki',
   'proc.details.working_directory': 'Katalog roboczy',
+  'navbar.search.syntax':
+    'Szuka we wszystkich polach; albo filtruje słowami pole:wartość i pole>liczba, np. user:root cpu>5 mem>500M state:zombie. Pola: user, pid, ppid, state, name, cpu, mem, read, write. Operatory: > >= < <= =. Rozmiary z K, M lub G. Każde słowo musi pasować.',
+  'proc.view': 'Widok tabeli',
+  'proc.view_list': 'Lista',
+  'proc.view_tree': 'Drzewo',
+  'proc.expand_all': 'Rozwiń wszystko',
+  'proc.collapse_all': 'Zwiń wszystko',
+  'proc.expand': 'Rozwiń',
+  'proc.collapse': 'Zwiń',
+  'proc.subtree_total': 'Suma poddrzewa',
+  'proc.subtree_processes': 'Procesy w poddrzewie',
 };

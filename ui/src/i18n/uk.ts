@@ -181,4 +181,15 @@ export const uk: Record<TranslationKey, string> = {
   'proc.details.slice': 'Слайс',
   'proc.details.open_files': 'Відкриті файли',
   'proc.details.working_directory': 'Робочий каталог',
+  'navbar.search.syntax':
+    'Шукає в усіх полях; або фільтрує словами поле:значення і поле>число, як-от user:root cpu>5 mem>500M state:zombie. Поля: user, pid, ppid, state, name, cpu, mem, read, write. Оператори: > >= < <= =. Розміри з K, M або G. Кожне слово має збігатися.',
+  'proc.view': 'Вигляд таблиці',
+  'proc.view_list': 'Список',
+  'proc.view_tree': 'Дерево',
+  'proc.expand_all': 'Розгорнути все',
+  'proc.collapse_all': 'Згорнути все',
+  'proc.expand': 'Розгорнути',
+  'proc.collapse': 'Згорнути',
+  'proc.subtree_total': 'Разом у піддереві',
+  'proc.subtree_processes': 'Процесів у піддереві',
 };
