@@ -156,4 +156,15 @@ export const ar: Record<TranslationKey, string> = {
   'sensors.none': 'لا يُبلغ هذا الجهاز عن أي مستشعرات حرارة أو بطاريات.',
   'performance.not_reported': 'لا يُبلغ هذا الجهاز عن هذه القيمة.',
   'settings.update_time_range': 'عدد صحيح من الملي ثانية من 1000 إلى 2147483647.',
+  // The connection to another machine (quorvane --ssh).
+  'connection.connecting': 'جارٍ الاتصال…',
+  'connection.lost': 'انقطع الاتصال. القيم المعروضة هي آخر ما وصل.',
+  'connection.unreachable': 'تعذّر الوصول إلى المضيف.',
+  'connection.auth': 'رفض المضيف تسجيل الدخول. تحقّق من مفاتيح الدخول الآمن أو الوكيل.',
+  'connection.host_key': 'مفتاح المضيف غير موثوق. اتصل به مرة واحدة من طرفية للتحقق منه.',
+  'connection.missing': 'أداة الخدمة البعيدة للبرنامج غير مثبّتة على المضيف.',
+  'connection.version':
+    'أداة الخدمة البعيدة على المضيف تتحدث إصدارًا آخر. ثبّت الإصدار نفسه على الجهازين.',
+  'connection.retrying': 'جارٍ إعادة المحاولة…',
+  'connection.install': 'ثبّتها هناك بالأمر:',
 };

@@ -154,6 +154,18 @@ export const en = {
   'sensors.none': 'This machine reports no temperature sensors and no batteries.',
   'performance.not_reported': 'This machine does not report this figure.',
   'settings.update_time_range': 'A whole number of milliseconds from 1000 to 2147483647.',
+  // The connection to another machine (quorvane --ssh).
+  'connection.connecting': 'Connecting…',
+  'connection.lost': 'The connection was lost. The figures shown are the last ones received.',
+  'connection.unreachable': 'The host cannot be reached.',
+  'connection.auth': 'The host refused the login. Check your SSH keys or agent.',
+  'connection.host_key':
+    'The host key is not trusted. Connect once with ssh in a terminal to check it.',
+  'connection.missing': 'quorvane-call is not installed on the host.',
+  'connection.version':
+    'The quorvane-call on the host speaks another version. Install the same version on both machines.',
+  'connection.retrying': 'Trying again…',
+  'connection.install': 'Install it there with:',
 } as const;
 
 /** Every key of the translation tables. */

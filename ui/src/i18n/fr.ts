@@ -156,4 +156,16 @@ export const fr: Record<TranslationKey, string> = {
   'sensors.none': 'Cette machine ne signale aucun capteur de température ni aucune batterie.',
   'performance.not_reported': 'Cette machine ne fournit pas cette valeur.',
   'settings.update_time_range': 'Un nombre entier de millisecondes de 1000 à 2147483647.',
+  // The connection to another machine (quorvane --ssh).
+  'connection.connecting': 'Connexion…',
+  'connection.lost': 'La connexion a été perdue. Les valeurs affichées sont les dernières reçues.',
+  'connection.unreachable': 'L’hôte est injoignable.',
+  'connection.auth': 'L’hôte a refusé la connexion. Vérifiez vos clés SSH ou votre agent.',
+  'connection.host_key':
+    'La clé de l’hôte n’est pas reconnue. Connectez-vous une fois avec ssh dans un terminal pour la vérifier.',
+  'connection.missing': 'quorvane-call n’est pas installé sur l’hôte.',
+  'connection.version':
+    'Le quorvane-call de l’hôte parle une autre version. Installez la même version sur les deux machines.',
+  'connection.retrying': 'Nouvel essai…',
+  'connection.install': 'Installez-le là-bas avec :',
 };

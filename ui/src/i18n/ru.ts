@@ -156,4 +156,16 @@ export const ru: Record<TranslationKey, string> = {
   'sensors.none': 'На этом компьютере не найдено датчиков температуры и аккумуляторов.',
   'performance.not_reported': 'Этот компьютер не сообщает это значение.',
   'settings.update_time_range': 'Целое число миллисекунд от 1000 до 2147483647.',
+  // The connection to another machine (quorvane --ssh).
+  'connection.connecting': 'Подключение…',
+  'connection.lost': 'Соединение потеряно. Показаны последние полученные значения.',
+  'connection.unreachable': 'Хост недоступен.',
+  'connection.auth': 'Хост отклонил вход. Проверьте ключи SSH или агент.',
+  'connection.host_key':
+    'Ключу хоста нет доверия. Подключитесь один раз через ssh в терминале, чтобы проверить его.',
+  'connection.missing': 'quorvane-call не установлен на хосте.',
+  'connection.version':
+    'quorvane-call на хосте использует другую версию протокола. Установите одну и ту же версию на обеих машинах.',
+  'connection.retrying': 'Повторная попытка…',
+  'connection.install': 'Установите его там командой:',
 };

@@ -156,4 +156,16 @@ export const uk: Record<TranslationKey, string> = {
   'sensors.none': "На цьому комп'ютері не знайдено датчиків температури й акумуляторів.",
   'performance.not_reported': "Цей комп'ютер не надає цього показника.",
   'settings.update_time_range': 'Ціле число мілісекунд від 1000 до 2147483647.',
+  // The connection to another machine (quorvane --ssh).
+  'connection.connecting': 'З’єднання…',
+  'connection.lost': 'З’єднання втрачено. Показано останні отримані значення.',
+  'connection.unreachable': 'Хост недоступний.',
+  'connection.auth': 'Хост відхилив вхід. Перевірте ключі SSH або агент.',
+  'connection.host_key':
+    'Ключу хоста немає довіри. Під’єднайтеся один раз через ssh у терміналі, щоб перевірити його.',
+  'connection.missing': 'quorvane-call не встановлено на хості.',
+  'connection.version':
+    'quorvane-call на хості має іншу версію протоколу. Встановіть однакову версію на обох машинах.',
+  'connection.retrying': 'Нова спроба…',
+  'connection.install': 'Встановіть його там командою:',
 };
