@@ -181,4 +181,26 @@ export const ar: Record<TranslationKey, string> = {
   'proc.details.slice': 'الشريحة',
   'proc.details.open_files': 'الملفات المفتوحة',
   'proc.details.working_directory': 'مجلد العمل',
+  'navbar.search.syntax':
+    'يبحث في كل الحقول؛ أو يرشّح بكلمات حقل:قيمة وحقل>رقم، مثل user:root cpu>5 mem>500M state:zombie. الحقول: user، pid، ppid، state، name، cpu، mem، read، write. العوامل: > >= < <= =. الأحجام تقبل K أو M أو G. يجب أن تتطابق كل كلمة.',
+  'proc.view': 'عرض الجدول',
+  'proc.view_list': 'قائمة',
+  'proc.view_tree': 'شجرة',
+  'proc.expand_all': 'توسيع الكل',
+  'proc.collapse_all': 'طي الكل',
+  'proc.expand': 'توسيع',
+  'proc.collapse': 'طي',
+  'proc.subtree_total': 'مجموع الشجرة الفرعية',
+  'proc.subtree_processes': 'العمليات في الشجرة الفرعية',
+  // The connection to another machine (quorvane --ssh).
+  'connection.connecting': 'جارٍ الاتصال…',
+  'connection.lost': 'انقطع الاتصال. القيم المعروضة هي آخر ما وصل.',
+  'connection.unreachable': 'تعذّر الوصول إلى المضيف.',
+  'connection.auth': 'رفض المضيف تسجيل الدخول. تحقّق من مفاتيح الدخول الآمن أو الوكيل.',
+  'connection.host_key': 'مفتاح المضيف غير موثوق. اتصل به مرة واحدة من طرفية للتحقق منه.',
+  'connection.missing': 'أداة الخدمة البعيدة للبرنامج غير مثبّتة على المضيف.',
+  'connection.version':
+    'أداة الخدمة البعيدة على المضيف تتحدث إصدارًا آخر. ثبّت الإصدار نفسه على الجهازين.',
+  'connection.retrying': 'جارٍ إعادة المحاولة…',
+  'connection.install': 'ثبّتها هناك بالأمر:',
 };

@@ -179,6 +179,29 @@ export const en = {
   'proc.details.slice': 'Slice',
   'proc.details.open_files': 'Open files',
   'proc.details.working_directory': 'Working directory',
+  'navbar.search.syntax':
+    'Finds any field; or filter with field:value and field>number words, such as user:root cpu>5 mem>500M state:zombie. Fields: user, pid, ppid, state, name, cpu, mem, read, write. Operators: > >= < <= =. Sizes take K, M or G. Every word must match.',
+  'proc.view': 'Table view',
+  'proc.view_list': 'List',
+  'proc.view_tree': 'Tree',
+  'proc.expand_all': 'Expand all',
+  'proc.collapse_all': 'Collapse all',
+  'proc.expand': 'Expand',
+  'proc.collapse': 'Collapse',
+  'proc.subtree_total': 'Subtree total',
+  'proc.subtree_processes': 'Processes in the subtree',
+  // The connection to another machine (quorvane --ssh).
+  'connection.connecting': 'Connecting…',
+  'connection.lost': 'The connection was lost. The figures shown are the last ones received.',
+  'connection.unreachable': 'The host cannot be reached.',
+  'connection.auth': 'The host refused the login. Check your SSH keys or agent.',
+  'connection.host_key':
+    'The host key is not trusted. Connect once with ssh in a terminal to check it.',
+  'connection.missing': 'quorvane-call is not installed on the host.',
+  'connection.version':
+    'The quorvane-call on the host speaks another version. Install the same version on both machines.',
+  'connection.retrying': 'Trying again…',
+  'connection.install': 'Install it there with:',
 } as const;
 
 /** Every key of the translation tables. */

@@ -181,4 +181,27 @@ export const es: Record<TranslationKey, string> = {
   'proc.details.slice': 'Porción',
   'proc.details.open_files': 'Archivos abiertos',
   'proc.details.working_directory': 'Directorio de trabajo',
+  'navbar.search.syntax':
+    'Busca en todos los campos; o filtra con palabras campo:valor y campo>número, como user:root cpu>5 mem>500M state:zombie. Campos: user, pid, ppid, state, name, cpu, mem, read, write. Operadores: > >= < <= =. Los tamaños admiten K, M o G. Cada palabra debe coincidir.',
+  'proc.view': 'Vista de la tabla',
+  'proc.view_list': 'Lista',
+  'proc.view_tree': 'Árbol',
+  'proc.expand_all': 'Expandir todo',
+  'proc.collapse_all': 'Contraer todo',
+  'proc.expand': 'Expandir',
+  'proc.collapse': 'Contraer',
+  'proc.subtree_total': 'Total del subárbol',
+  'proc.subtree_processes': 'Procesos del subárbol',
+  // The connection to another machine (quorvane --ssh).
+  'connection.connecting': 'Conectando…',
+  'connection.lost': 'Se perdió la conexión. Los valores mostrados son los últimos recibidos.',
+  'connection.unreachable': 'No se puede alcanzar el equipo.',
+  'connection.auth': 'El equipo rechazó el inicio de sesión. Revise sus claves SSH o su agente.',
+  'connection.host_key':
+    'La clave del equipo no es de confianza. Conéctese una vez con ssh en una terminal para comprobarla.',
+  'connection.missing': 'quorvane-call no está instalado en el equipo.',
+  'connection.version':
+    'El quorvane-call del equipo habla otra versión. Instale la misma versión en ambas máquinas.',
+  'connection.retrying': 'Reintentando…',
+  'connection.install': 'Instálelo allí con:',
 };

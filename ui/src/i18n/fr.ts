@@ -181,4 +181,27 @@ export const fr: Record<TranslationKey, string> = {
   'proc.details.slice': 'Tranche',
   'proc.details.open_files': 'Fichiers ouverts',
   'proc.details.working_directory': 'Dossier de travail',
+  'navbar.search.syntax':
+    'Cherche dans tous les champs ; ou filtre avec des mots champ:valeur et champ>nombre, comme user:root cpu>5 mem>500M state:zombie. Champs : user, pid, ppid, state, name, cpu, mem, read, write. Opérateurs : > >= < <= =. Les tailles prennent K, M ou G. Chaque mot doit correspondre.',
+  'proc.view': 'Affichage du tableau',
+  'proc.view_list': 'Liste',
+  'proc.view_tree': 'Arbre',
+  'proc.expand_all': 'Tout déplier',
+  'proc.collapse_all': 'Tout replier',
+  'proc.expand': 'Déplier',
+  'proc.collapse': 'Replier',
+  'proc.subtree_total': 'Total du sous-arbre',
+  'proc.subtree_processes': 'Processus du sous-arbre',
+  // The connection to another machine (quorvane --ssh).
+  'connection.connecting': 'Connexion…',
+  'connection.lost': 'La connexion a été perdue. Les valeurs affichées sont les dernières reçues.',
+  'connection.unreachable': 'L’hôte est injoignable.',
+  'connection.auth': 'L’hôte a refusé la connexion. Vérifiez vos clés SSH ou votre agent.',
+  'connection.host_key':
+    'La clé de l’hôte n’est pas reconnue. Connectez-vous une fois avec ssh dans un terminal pour la vérifier.',
+  'connection.missing': 'quorvane-call n’est pas installé sur l’hôte.',
+  'connection.version':
+    'Le quorvane-call de l’hôte parle une autre version. Installez la même version sur les deux machines.',
+  'connection.retrying': 'Nouvel essai…',
+  'connection.install': 'Installez-le là-bas avec :',
 };

@@ -176,4 +176,27 @@ export const pl: Record<Exclude<TranslationKey, DiskKey>, string> = {
   'proc.details.slice': 'Wycinek',
   'proc.details.open_files': 'Otwarte pliki',
   'proc.details.working_directory': 'Katalog roboczy',
+  'navbar.search.syntax':
+    'Szuka we wszystkich polach; albo filtruje słowami pole:wartość i pole>liczba, np. user:root cpu>5 mem>500M state:zombie. Pola: user, pid, ppid, state, name, cpu, mem, read, write. Operatory: > >= < <= =. Rozmiary z K, M lub G. Każde słowo musi pasować.',
+  'proc.view': 'Widok tabeli',
+  'proc.view_list': 'Lista',
+  'proc.view_tree': 'Drzewo',
+  'proc.expand_all': 'Rozwiń wszystko',
+  'proc.collapse_all': 'Zwiń wszystko',
+  'proc.expand': 'Rozwiń',
+  'proc.collapse': 'Zwiń',
+  'proc.subtree_total': 'Suma poddrzewa',
+  'proc.subtree_processes': 'Procesy w poddrzewie',
+  // The connection to another machine (quorvane --ssh).
+  'connection.connecting': 'Łączenie…',
+  'connection.lost': 'Połączenie zostało utracone. Pokazane wartości są ostatnimi otrzymanymi.',
+  'connection.unreachable': 'Host jest nieosiągalny.',
+  'connection.auth': 'Host odrzucił logowanie. Sprawdź klucze SSH lub agenta.',
+  'connection.host_key':
+    'Klucz hosta nie jest zaufany. Połącz się raz przez ssh w terminalu, aby go sprawdzić.',
+  'connection.missing': 'quorvane-call nie jest zainstalowany na hoście.',
+  'connection.version':
+    'quorvane-call na hoście używa innej wersji protokołu. Zainstaluj tę samą wersję na obu maszynach.',
+  'connection.retrying': 'Ponowna próba…',
+  'connection.install': 'Zainstaluj go tam poleceniem:',
 };

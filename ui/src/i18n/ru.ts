@@ -181,4 +181,27 @@ export const ru: Record<TranslationKey, string> = {
   'proc.details.slice': 'Слайс',
   'proc.details.open_files': 'Открытые файлы',
   'proc.details.working_directory': 'Рабочий каталог',
+  'navbar.search.syntax':
+    'Ищет во всех полях; или фильтрует словами поле:значение и поле>число, например user:root cpu>5 mem>500M state:zombie. Поля: user, pid, ppid, state, name, cpu, mem, read, write. Операторы: > >= < <= =. Размеры с K, M или G. Каждое слово должно совпасть.',
+  'proc.view': 'Вид таблицы',
+  'proc.view_list': 'Список',
+  'proc.view_tree': 'Дерево',
+  'proc.expand_all': 'Развернуть все',
+  'proc.collapse_all': 'Свернуть все',
+  'proc.expand': 'Развернуть',
+  'proc.collapse': 'Свернуть',
+  'proc.subtree_total': 'Итого по поддереву',
+  'proc.subtree_processes': 'Процессов в поддереве',
+  // The connection to another machine (quorvane --ssh).
+  'connection.connecting': 'Подключение…',
+  'connection.lost': 'Соединение потеряно. Показаны последние полученные значения.',
+  'connection.unreachable': 'Хост недоступен.',
+  'connection.auth': 'Хост отклонил вход. Проверьте ключи SSH или агент.',
+  'connection.host_key':
+    'Ключу хоста нет доверия. Подключитесь один раз через ssh в терминале, чтобы проверить его.',
+  'connection.missing': 'quorvane-call не установлен на хосте.',
+  'connection.version':
+    'quorvane-call на хосте использует другую версию протокола. Установите одну и ту же версию на обеих машинах.',
+  'connection.retrying': 'Повторная попытка…',
+  'connection.install': 'Установите его там командой:',
 };

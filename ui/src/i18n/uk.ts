@@ -181,4 +181,27 @@ export const uk: Record<TranslationKey, string> = {
   'proc.details.slice': 'Слайс',
   'proc.details.open_files': 'Відкриті файли',
   'proc.details.working_directory': 'Робочий каталог',
+  'navbar.search.syntax':
+    'Шукає в усіх полях; або фільтрує словами поле:значення і поле>число, як-от user:root cpu>5 mem>500M state:zombie. Поля: user, pid, ppid, state, name, cpu, mem, read, write. Оператори: > >= < <= =. Розміри з K, M або G. Кожне слово має збігатися.',
+  'proc.view': 'Вигляд таблиці',
+  'proc.view_list': 'Список',
+  'proc.view_tree': 'Дерево',
+  'proc.expand_all': 'Розгорнути все',
+  'proc.collapse_all': 'Згорнути все',
+  'proc.expand': 'Розгорнути',
+  'proc.collapse': 'Згорнути',
+  'proc.subtree_total': 'Разом у піддереві',
+  'proc.subtree_processes': 'Процесів у піддереві',
+  // The connection to another machine (quorvane --ssh).
+  'connection.connecting': 'З’єднання…',
+  'connection.lost': 'З’єднання втрачено. Показано останні отримані значення.',
+  'connection.unreachable': 'Хост недоступний.',
+  'connection.auth': 'Хост відхилив вхід. Перевірте ключі SSH або агент.',
+  'connection.host_key':
+    'Ключу хоста немає довіри. Під’єднайтеся один раз через ssh у терміналі, щоб перевірити його.',
+  'connection.missing': 'quorvane-call не встановлено на хості.',
+  'connection.version':
+    'quorvane-call на хості має іншу версію протоколу. Встановіть однакову версію на обох машинах.',
+  'connection.retrying': 'Нова спроба…',
+  'connection.install': 'Встановіть його там командою:',
 };

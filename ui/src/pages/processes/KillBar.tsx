@@ -14,6 +14,7 @@ export function KillBar({ headBackground, bodyBackground, body, onKill }: Props)
   const { t } = useTranslation();
   return (
     <KillBarArea
+      data-role="kill-bar"
       style={{ background: headBackground }}
       role="region"
       aria-label={t('proc.kill_bar.label')}
