@@ -4,7 +4,8 @@
 //     cut off. A box that scrolls on purpose (overflow auto or scroll) is left alone, and so is a
 //     box that cuts its text with an ellipsis and shows the whole text on hover (a title on it or
 //     on an element around it).
-//   - two pieces of text, icons or fields drawn over each other.
+//   - two pieces of text, icons or fields drawn over each other (a menu or dialog open over the
+//     page may cover it; texts inside it may not cover each other).
 // It answers a list of faults, each a short description naming the element and its text; an
 // empty list when every text can be read. Hidden elements (display none) are not looked at.
 //
@@ -72,6 +73,7 @@ export const LAYOUT_FAULTS = `
     const r = clip(el, el.getBoundingClientRect());
     if (r) drawn.push({ el, r });
   }
+  const overlayOf = (el) => el.closest('[role="menu"], [role="dialog"]');
   drawn.sort((a, b) => a.r.top - b.r.top);
   const reported = new Set();
   for (let i = 0; i < drawn.length; i++) {
@@ -79,6 +81,8 @@ export const LAYOUT_FAULTS = `
     for (let j = i + 1; j < drawn.length && drawn[j].r.top < a.r.bottom - 1; j++) {
       const b = drawn[j];
       if (a.el === b.el || a.el.contains(b.el) || b.el.contains(a.el)) continue;
+      // A menu or a panel opened over the page covers it on purpose; texts inside one still count.
+      if (overlayOf(a.el) !== overlayOf(b.el)) continue;
       const w = Math.min(a.r.right, b.r.right) - Math.max(a.r.left, b.r.left);
       const h = Math.min(a.r.bottom, b.r.bottom) - Math.max(a.r.top, b.r.top);
       if (w <= 1 || h <= 1) continue;
