@@ -4,6 +4,30 @@ import { en } from './en';
 
 const DISK_KEYS = ['disk.title', 'disk.usage', 'disk.read', 'disk.write', 'disk.speed'];
 const englishKeys = Object.keys(en).sort();
+// The process table's menu, details panel and accessible names.
+const PROCESS_ACTION_KEYS = [
+  'proc.grid.label',
+  'proc.kill_bar.label',
+  ...['label', 'end', 'kill', 'stop', 'continue', 'details'].map((k) => `proc.menu.${k}`),
+  ...[
+    'title',
+    'close',
+    'ended',
+    'unavailable',
+    'command_line',
+    'executable',
+    'start_time',
+    'elapsed',
+    'threads',
+    'nice',
+    'priority',
+    'cgroup',
+    'unit',
+    'slice',
+    'open_files',
+    'working_directory',
+  ].map((k) => `proc.details.${k}`),
+];
 // Empty states, accessible names, field hints and the tree view's texts, defined by every language.
 const PAGE_KEYS = [
   'navbar.search.toggle',
@@ -11,6 +35,7 @@ const PAGE_KEYS = [
   'sensors.none',
   'performance.not_reported',
   'settings.update_time_range',
+  ...PROCESS_ACTION_KEYS,
   'navbar.search.syntax',
   'proc.view',
   'proc.view_list',
@@ -24,7 +49,7 @@ const PAGE_KEYS = [
 ];
 
 describe('language tables', () => {
-  it('English has the 148 keys of the fixed table, the five of the page itself, and no `minutes`', () => {
+  it('English has the 148 keys of the fixed table, those of the page itself, and no `minutes`', () => {
     expect(englishKeys).toHaveLength(148 + PAGE_KEYS.length);
     expect(englishKeys).toEqual(expect.arrayContaining(PAGE_KEYS));
     expect(englishKeys).not.toContain('minutes');

@@ -16,6 +16,7 @@ import { cellText, longestTexts, sameCells } from './cells';
 import { tableFontSize, type Column } from './columns';
 import { SHADE_AMOUNTS, shadeAmount, type ShadeAmount } from './shading';
 import { Table } from './styles';
+import { processKey } from './selection';
 import { cpuHeaderLine, memoryHeaderLine, type Sums } from './sums';
 import type { TotalUsage } from '../../shell/records';
 import type { ProcessRow, SortState } from './types';
@@ -167,7 +168,10 @@ export function ProcessTable(props: Props) {
     <Table
       ref={tableRef}
       style={variables}
+      role="grid"
+      aria-label={t('proc.grid.label')}
       aria-rowcount={rows.length + 1}
+      aria-colcount={columns.length}
       tabIndex={0}
       data-keys={keys || undefined}
       data-selection={selected !== null || undefined}
@@ -176,13 +180,15 @@ export function ProcessTable(props: Props) {
       onPointerDown={onPointerDown}
     >
       <thead>
-        <tr aria-rowindex={1}>
-          {columns.map((c) => {
+        <tr role="row" aria-rowindex={1}>
+          {columns.map((c, index) => {
             const sorted = sort.key === c.key;
             const line = lines[c.key];
             return (
               <th
                 key={c.key}
+                role="columnheader"
+                aria-colindex={index + 1}
                 aria-sort={sorted ? ARIA_SORT[sort.direction] : 'none'}
                 onClick={() => onSort(c.key)}
               >
@@ -290,13 +296,15 @@ const BodyRow = memo(function BodyRow({
     <tr
       ref={rowRef}
       className={className}
+      role="row"
+      data-pid={processKey(row) ?? undefined}
       aria-rowindex={position + 2}
       aria-selected={selected}
       aria-level={line ? line.depth + 1 : undefined}
       aria-expanded={line?.hasChildren ? line.expanded : undefined}
       onClick={() => onSelect(row)}
     >
-      {columns.map((c) => {
+      {columns.map((c, index) => {
         const value = row[c.key];
         // The selected row is never shaded: its cells let the selection colour show.
         const amount = selected ? 0 : shadeAmount(c.shade, value, sums);
@@ -319,6 +327,8 @@ const BodyRow = memo(function BodyRow({
         return (
           <td
             key={c.key}
+            role="gridcell"
+            aria-colindex={index + 1}
             className={amount ? 'shaded' : undefined}
             style={amount ? { background: shades[amount] } : undefined}
           >

@@ -9,6 +9,7 @@ import { usePolling } from '../../shell/usePolling';
 import { useSectionSettings } from '../../shell/useSectionSettings';
 import { shownColumns } from './columns';
 import { KillBar } from './KillBar';
+import { useRowActions } from './useRowActions';
 import { ProcessTable } from './ProcessTable';
 import { PageArea } from './styles';
 import { computeSums } from './sums';
@@ -115,8 +116,24 @@ export function ProcessesPage() {
   );
 
   const scroller = useRef<HTMLDivElement>(null);
+  const actions = useRowActions({
+    selection,
+    setSelection,
+    displayed,
+    period,
+    killBar: selected !== null,
+    scroller,
+    colors,
+  });
   return (
-    <PageArea ref={scroller} $killBar={selected !== null}>
+    <PageArea
+      ref={scroller}
+      $killBar={selected !== null}
+      style={actions.style}
+      onKeyDown={actions.onKeyDown}
+      onContextMenu={actions.onContextMenu}
+      onDoubleClick={actions.onDoubleClick}
+    >
       {rows.length === 0 ? (
         <Spinner />
       ) : (
@@ -156,6 +173,7 @@ export function ProcessesPage() {
           onKill={onKill}
         />
       )}
+      {actions.overlays}
     </PageArea>
   );
 }
