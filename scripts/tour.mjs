@@ -1,5 +1,5 @@
 // The screenshot tour: the real program on the fixture machine (tests/fixtures/machine-full,
-// with the fake NVML library), every page and every performance view, in English and in
+// with the fake NVML library), every page (the processes also as a tree) and every performance view, in English and in
 // Arabic in the program's 800 x 600 window, in English in a 1280 x 800 one, and in English,
 // German, Russian and Arabic in the smallest window (640 x 480), saved as PNG files into
 // build/tour/ (or $QV_TOUR_DIR). It fails when the page wrote an error or a warning to its
@@ -179,6 +179,11 @@ async function tourLanguage(app, language, problems, samples = SAMPLES) {
       if (key === 'Proc') {
         await app.click(await app.findElement('[data-role="search-toggle"]'));
         await tourRowActions(app, shoot);
+        // The same processes as a tree, then back to the list the next language starts from.
+        await app.click(await app.findElement('[data-view="tree"]'));
+        await app.waitFor('return document.querySelector("table[data-view=tree] tbody tr.row[aria-level=\'2\']") !== null', { timeoutMs: waitMs });
+        await shoot('processes-tree');
+        await app.click(await app.findElement('[data-view="list"]'));
       }
       continue;
     }

@@ -259,7 +259,10 @@ describe('the process tree, the query words and the keyboard', () => {
       return !!r && r.top >= head.bottom - 1 && r.bottom <= bar.top + 1;`;
     const where = `const r = document.querySelector('tbody tr.selected')?.getBoundingClientRect();
       return JSON.stringify({ row: r && [r.top, r.bottom], head: document.querySelector('thead th').getBoundingClientRect().bottom,
-        bar: document.querySelector('[data-role="kill-bar"]')?.getBoundingClientRect().top });`;
+        bar: document.querySelector('[data-role="kill-bar"]')?.getBoundingClientRect().top,
+        at: document.querySelector('tbody tr.selected')?.getAttribute('aria-rowindex'),
+        top: document.querySelector('table').parentElement.scrollTop,
+        heights: [...document.querySelectorAll('tbody tr.row')].map((tr) => tr.getBoundingClientRect().height).filter((h, i, a) => a.indexOf(h) === i) });`;
     assert.equal(await app.execute(`return document.querySelector('tbody tr.selected').getAttribute('aria-rowindex')`), '2');
     assert.ok(await app.execute(visible));
     const count = await app.execute(`return Number(document.querySelector('table').getAttribute('aria-rowcount')) - 1`);

@@ -47,7 +47,8 @@ export function processRows(count: number, seed: number): Record<string, string 
     rows.push({
       pid: String(pid),
       name: `${NAMES[Math.floor(next() * NAMES.length)]}${i % 7 === 0 ? '' : `-${i}`}`,
-      ppid: String(Math.floor(next() * pid)),
+      // A parent among the processes before it, so the rows make a tree as deep as a real one.
+      ppid: i === 0 ? '0' : String(1 + 3 * Math.floor(next() * i)),
       state: STATES[Math.floor(next() * STATES.length)],
       user: USERS[Math.floor(next() * USERS.length)],
       memory: next() < 0.01 ? 'N/A' : memoryText(next() ** 3 * 2_000_000),

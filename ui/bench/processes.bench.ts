@@ -1,4 +1,4 @@
-// The processes page with 5,000 processes: how long from a `get_processes` answer reaching the
+// The processes page with 5,000 processes, as a list and as a tree: how long from a `get_processes` answer reaching the
 // page to the table drawn (sort, filter, sums, shading, the rows in view, style and layout), as
 // the median of 20 refreshes, and the page's JavaScript heap. Prints figures; fails on none.
 import { cpus, loadavg } from 'node:os';
@@ -72,6 +72,9 @@ const median = (xs: number[]) => {
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
 const ms = (x: number) => `${x.toFixed(2)} ms`;
+// The median with the range: "4.10 ms (3.20-9.80)".
+const span = (xs: number[]) =>
+  `${ms(median(xs))} (${Math.min(...xs).toFixed(1)}-${Math.max(...xs).toFixed(1)})`.padEnd(28);
 
 it(`draws ${ROWS} processes per refresh`, async () => {
   // Four different answers in turn, so every refresh changes the table.
@@ -97,18 +100,44 @@ it(`draws ${ROWS} processes per refresh`, async () => {
     return (await times()).slice(before, before + n);
   };
 
-  // Sorted by memory (the start), no search.
+  const shownRows = async () =>
+    Number(await page.locator('table').getAttribute('aria-rowcount')) - 1;
+  const view = async (which: 'list' | 'tree') => {
+    await page.locator(`[data-view="${which}"]`).click();
+    await page.locator(`table[data-view="${which}"]`).waitFor();
+    await collect(1);
+  };
+
+  // Sorted by memory (the start), no search: the list, then the tree with every node open.
   await collect(1);
   const plain = await collect(REFRESHES);
+  await view('tree');
+  const treePlain = await collect(REFRESHES);
+  const treeDepth = await page.evaluate(() =>
+    Math.max(
+      ...[...document.querySelectorAll('tbody tr.row')].map((r) =>
+        Number(r.getAttribute('aria-level')),
+      ),
+    ),
+  );
 
-  // Sorted by name (text keys) with a search that keeps part of the rows.
+  // Sorted by name (text keys) with a search that keeps part of the rows: the tree (the
+  // matches and their ancestors), then the list.
   await page.locator('thead th', { hasText: 'Name' }).click();
   await page.locator('[data-role="search-toggle"]').click();
   await page.locator('[data-role="search-box"]').fill('root');
   await collect(1);
+  const treeSearched = await collect(REFRESHES);
+  const treeShown = await shownRows();
+  await view('list');
   const searched = await collect(REFRESHES);
-  const shown = await page.locator('table').getAttribute('aria-rowcount');
+  const shown = await shownRows();
   const drawn = await page.locator('tbody tr.row').count();
+
+  // A query word instead of the text: the same rows.
+  await page.locator('[data-role="search-box"]').fill('user:root');
+  await collect(1);
+  const queried = await collect(REFRESHES);
 
   const cdp = await page.context().newCDPSession(page);
   await cdp.send('HeapProfiler.collectGarbage');
@@ -125,8 +154,11 @@ it(`draws ${ROWS} processes per refresh`, async () => {
   console.log(
     [
       `processes page, ${ROWS} rows, median of ${plain.length} refreshes (goal under 16 ms):`,
-      `  sorted by memory, no search:          ${ms(median(plain))} (min ${ms(Math.min(...plain))}, max ${ms(Math.max(...plain))})`,
-      `  sorted by name, search "root":        ${ms(median(searched))} (min ${ms(Math.min(...searched))}, max ${ms(Math.max(...searched))}; ${Number(shown) - 1} rows pass, ${drawn} drawn)`,
+      `                                        list                           tree`,
+      `  sorted by memory, no search:          ${span(plain)}   ${span(treePlain)} (all open, ${treeDepth} levels)`,
+      `  sorted by name, search "root":        ${span(searched)}   ${span(treeSearched)}`,
+      `    rows shown:                         ${shown} pass, ${drawn} drawn              ${treeShown} with their ancestors`,
+      `  sorted by name, query "user:root":    ${span(queried)}`,
       `  JSON text of one answer:              ${(parse.bytes / 1024).toFixed(0)} KiB, parsed in ${ms(parse.ms)}`,
       `  page heap after GC:                   ${(heap.usedSize / 1024 / 1024).toFixed(1)} MiB used of ${(heap.totalSize / 1024 / 1024).toFixed(1)} MiB`,
       // Other work on the machine stretches every figure: the load says how much.

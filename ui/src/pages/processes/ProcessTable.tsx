@@ -110,10 +110,12 @@ export function ProcessTable(props: Props) {
   const view = useScrollView(scroller);
   const { start, end } = visibleRange(view.top, view.height, pitch, rows.length);
   const anyDrawn = end > start;
+  // Measured again when the view changes between list and tree, whose cells differ.
+  const isTree = tree !== null;
   useLayoutEffect(() => {
     const measured = firstRow.current?.getBoundingClientRect().height;
     if (measured && Math.abs(measured - pitch) > 0.01) setPitch(measured);
-  }, [pitch, fontSize, anyDrawn]);
+  }, [pitch, fontSize, anyDrawn, isTree]);
   const longest = useMemo(() => longestTexts(columns, rows), [columns, rows]);
   // In the tree the arrow and the deepest indent widen the tree column's longest text.
   const treeRoom = tree ? TWISTY_WIDTH + tree.maxDepth * TREE_INDENT : 0;

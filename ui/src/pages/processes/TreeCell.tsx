@@ -75,6 +75,8 @@ export function TreeCell({ text, line, position, onToggle, labels }: Props) {
             event.stopPropagation();
             onToggle(position);
           }}
+          // Two quick clicks open and close the node; they do not open the row's details.
+          onDoubleClick={(event) => event.stopPropagation()}
         >
           {line.expanded ? <FaCaretDown size={12} /> : <FaCaretRight size={12} />}
         </button>

@@ -131,7 +131,8 @@ export const Table = styled.table`
   .twisty {
     flex: none;
     width: ${TWISTY_WIDTH}px;
-    height: ${TWISTY_WIDTH}px;
+    /* No taller than the text, so a tree row is as high as a list row. */
+    height: 1em;
     display: inline-flex;
     align-items: center;
     justify-content: center;

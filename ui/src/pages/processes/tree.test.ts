@@ -11,6 +11,7 @@ import {
   subtreeTotals,
   type Expansion,
 } from './tree';
+import { subtreeText } from './subtreeText';
 import type { ProcessRow } from './types';
 
 const p = (
@@ -194,5 +195,29 @@ describe('the process tree', () => {
     expect(setExpanded(closed, '10', true).flipped).toEqual(new Set());
     expect(setExpanded(closed, '10', false)).toBe(closed);
     expect(setExpanded(ALL_COLLAPSED, '1', true).flipped).toEqual(new Set(['1']));
+  });
+});
+
+describe('subtreeText', () => {
+  const totals = {
+    processes: 3,
+    memory: 1.5 * 1024 * 1024,
+    cpu: 12.345,
+    read: 512,
+    write: 0.5,
+    readSpeed: 2048,
+    writeSpeed: 0,
+  };
+  it.each<[string, string | null]>([
+    ['memory', '1.50 Gb'],
+    ['cpu_usage', '12.35 %'],
+    ['read_disk_usage', '512.00 Kb'],
+    ['write_disk_usage', '512.00 B'],
+    ['read_disk_speed', '2.00 Mb/s'],
+    ['write_disk_speed', '0.00 B/s'],
+    ['name', null], // columns without a sum
+    ['pid', null],
+  ])('%s', (key, text) => {
+    expect(subtreeText(key, totals)).toBe(text);
   });
 });

@@ -16,9 +16,16 @@ export interface ProcessTree {
   roots: readonly number[];
 }
 
+// A row's ppid as a pid text, as processKey reads a pid (without making a row for it: this
+// runs for every process on every refresh).
 function parentKey(row: ProcessRow): string | null {
-  return processKey({ pid: row.ppid });
+  const { ppid } = row;
+  if (typeof ppid === 'string') return ppid === '' ? null : ppid;
+  if (typeof ppid === 'number' && Number.isFinite(ppid)) return String(ppid);
+  return null;
 }
+
+const NO_CHILDREN: number[] = [];
 
 /**
  * Nests sorted rows by `ppid`. A row without a pid has no children, one without a ppid is a
@@ -55,11 +62,14 @@ export function buildTree(rows: readonly ProcessRow[]): ProcessTree {
     walk.length = 0;
   }
 
-  const children: number[][] = Array.from({ length: n }, () => []);
+  // Leaves, most processes, share one empty list.
+  const children: number[][] = new Array<number[]>(n).fill(NO_CHILDREN);
   const roots: number[] = [];
   for (let i = 0; i < n; i++) {
-    if (parent[i] === -1) roots.push(i);
-    else children[parent[i]].push(i);
+    const p = parent[i];
+    if (p === -1) roots.push(i);
+    else if (children[p] === NO_CHILDREN) children[p] = [i];
+    else children[p].push(i);
   }
   return { rows, parent, children, roots };
 }
