@@ -8,14 +8,14 @@
 // that changed (a crash and reload) is reported. Prints figures; never fails on them.
 //
 //   bench/soak                     QV_SOAK_MINUTES=12 bench/soak
-//   QV_SOAK_PAGES=Performance bench/soak     (the pages' data-page names, comma-separated)
+//   QV_SOAK_PAGES=Performance bench/soak     (the navbar's data-page names: Proc, Performance, ...)
 // QUORVANE_SYSROOT and QV_APP_BINARY are passed on as the end-to-end tests take them.
 import { spawn } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import { start } from '../tests/e2e/lib/app.mjs';
 
 const minutes = Number(process.env.QV_SOAK_MINUTES ?? 30);
-const pages = (process.env.QV_SOAK_PAGES ?? 'Processes,Performance').split(',');
+const pages = (process.env.QV_SOAK_PAGES ?? 'Proc,Performance').split(',');
 const SAMPLE_MS = 60000;
 
 const parentOf = (pid) => {
