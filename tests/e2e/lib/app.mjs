@@ -93,8 +93,8 @@ const NUDGE_STOP = `
   document.getElementById('__qv_paint_nudge')?.remove();`;
 
 // Starts the program under WebDriver. `env` adds to (or, with undefined values, removes from)
-// the program's environment; `sysroot` sets QUORVANE_SYSROOT.
-export async function start({ env = {}, sysroot } = {}) {
+// the program's environment; `sysroot` sets QUORVANE_SYSROOT; `args` are the program's options.
+export async function start({ env = {}, sysroot, args = [] } = {}) {
   const scratch = mkdtempSync(join(tmpdir(), 'quorvane-e2e-'));
   const configHome = join(scratch, 'config');  // exists and is empty, as on a first start
   mkdirSync(configHome);
@@ -108,6 +108,8 @@ export async function start({ env = {}, sysroot } = {}) {
       ...process.env,
       DISPLAY: xvfb.display,
       XDG_CONFIG_HOME: configHome,
+      // The window records the history: into the scratch folder, never the user's own.
+      XDG_STATE_HOME: join(scratch, 'state'),
       QUORVANE_AUTOMATION: '1',
       ...(sysroot ? { QUORVANE_SYSROOT: resolve(sysroot) } : {}),
       ...env,
@@ -123,7 +125,7 @@ export async function start({ env = {}, sysroot } = {}) {
     // Generous limits: on a machine busy with a build, WebKit takes its time to start.
     await waitForDriver(baseUrl, 30000);
     session = await Session.create(baseUrl, {
-      'webkitgtk:browserOptions': { binary: appBinary, args: [] },
+      'webkitgtk:browserOptions': { binary: appBinary, args },
     });
 
     const app = {
