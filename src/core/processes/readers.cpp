@@ -124,7 +124,7 @@ std::optional<ProcStatus> parse_proc_status(std::string_view status_text, const 
       name = word.empty() ? std::nullopt : std::optional<std::string>(replace_invalid_utf8(word));
     } else if (line.starts_with("PPid:")) {
       auto word = second_word(line);
-      ppid = word.empty() ? std::nullopt : std::optional<std::string>(word);
+      ppid = word.empty() ? std::nullopt : std::optional<std::string>(replace_invalid_utf8(word));
     } else if (line.starts_with("Uid:")) {
       auto uid = parse_u64(second_word(line), UINT32_MAX).value;
       if (uid) user = users.name(static_cast<uint32_t>(*uid));

@@ -95,7 +95,11 @@ template <class Record>
 Failure decode_object(const Json& arg, Record& out) {
   // Values are checked in the order the object holds them, then missing fields are named in
   // field order; keys the record does not have are ignored.
-  for (const auto& [key, value] : arg.items()) {
+  for (const auto& item : arg.items()) {
+    // The key and value are named outside the lambda: clang before 16 cannot capture
+    // structured bindings, and the fuzz build uses clang.
+    const std::string& key = item.key();
+    const Json& value = item.value();
     Failure problem;
     visit_fields(out, [&](const char* name, auto& field) {
       if (key == name) problem = decode_value(value, field);
