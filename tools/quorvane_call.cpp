@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "history/commands.hpp"
+#include "history/paths.hpp"
 #include "protocol/dispatcher.hpp"
 #include "remote/serve.hpp"
 
@@ -29,6 +31,14 @@ constexpr char kUsage[] =
     "  --help     print this help\n"
     "  --version  print the version\n";
 
+// The program's commands: the core's and the recorded history's (read from the user's history
+// file; a recorder of this user's, the window or the service, writes it).
+qv::CommandTable program_commands() {
+  auto source = std::make_shared<qv::history::HistorySource>();
+  source->database = qv::history::default_database_path();
+  return qv::history::with_history_commands(std::move(source));
+}
+
 // Answers an option (every command name is a word without a leading dash); returns the exit
 // status.
 int run_option(std::string_view option) {
@@ -45,11 +55,11 @@ int run_option(std::string_view option) {
     // of the signal.
     ::signal(SIGPIPE, SIG_IGN);
     asio::thread_pool pool(4);
-    return qv::remote::serve(STDIN_FILENO, STDOUT_FILENO, qv::command_table(),
+    return qv::remote::serve(STDIN_FILENO, STDOUT_FILENO, program_commands(),
                              qv::SysRoot::from_env(), pool, QV_VERSION);
   }
   if (option == "--list") {
-    for (const qv::Command& command : qv::command_table()) std::cout << command.name << '\n';
+    for (const qv::Command& command : program_commands()) std::cout << command.name << '\n';
     return 0;
   }
   std::cerr << "quorvane-call: unknown option " << option << "\n\n" << kUsage;
@@ -79,7 +89,7 @@ int main(int argc, char** argv) {
 
   asio::thread_pool pool(4);
   std::promise<std::pair<uint32_t, std::string>> answer;
-  qv::Dispatcher dispatcher(qv::command_table(), {qv::SysRoot::from_env(), pool.get_executor()},
+  qv::Dispatcher dispatcher(program_commands(), {qv::SysRoot::from_env(), pool.get_executor()},
                             [&answer](uint32_t id, std::string text) {
                               answer.set_value({id, std::move(text)});
                             });
