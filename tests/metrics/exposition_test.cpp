@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "metrics/recorder_metrics.hpp"
+
 namespace {
 
 TEST(Exposition, MachineFiguresBecomeGaugeFamiliesInBaseUnits) {
@@ -83,6 +85,28 @@ TEST(Exposition, OddLabelValuesAndNumbersAreWrittenAsTheFormatReadsThem) {
   EXPECT_NE(text.find("{interface=\"x\\ny\"} -Inf\n"), std::string::npos) << text;
   // Without figures only the timestamp is left.
   EXPECT_EQ(qv::metrics::exposition_text(0, {}).find("quorvane_cpu"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RecorderMetrics, OnlyTheSamplesMachineFiguresAreExported) {
+  qv::history::Sample sample;
+  sample.time_ms = 2000;
+  sample.machine = {{"memory/used", 5e9}, {"cpu", 12}};
+  qv::history::ProcessFigures busy;
+  busy.pid = 42;
+  busy.name = "busy";
+  busy.cpu = 99;
+  sample.processes = {busy};
+  const auto figures = qv::metrics::machine_figures(sample);
+  ASSERT_EQ(figures.size(), 2u);
+  const std::string text = qv::metrics::exposition_text(sample.time_ms, figures);
+  EXPECT_NE(text.find("quorvane_memory_used_bytes 5000000000\n"), std::string::npos);
+  EXPECT_NE(text.find("quorvane_cpu_busy_ratio 0.12\n"), std::string::npos);
+  EXPECT_EQ(text.find("busy\""), std::string::npos);
+  EXPECT_EQ(text.find("42"), std::string::npos);
 }
 
 }  // namespace
