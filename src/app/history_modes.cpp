@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "history/headless.hpp"
+#include "metrics_option.hpp"
 
 namespace qv::app {
 
@@ -16,8 +17,10 @@ std::optional<std::string> string_option(GVariantDict* options, const char* name
 
 }  // namespace
 
-int run_record_option(GVariantDict*) {
-  return history::run_recorder_until_signal(SysRoot::from_env(), std::cerr);
+int run_record_option(GVariantDict* options) {
+  history::Alongside alongside;  // the metrics endpoint, with --metrics
+  if (int status = read_metrics_option(options, alongside); status >= 0) return status;
+  return history::run_recorder_until_signal(SysRoot::from_env(), std::cerr, alongside);
 }
 
 int run_export_option(GVariantDict* options) {

@@ -16,6 +16,7 @@
 #include "history/paths.hpp"
 #include "history/recorder.hpp"
 #include "history_modes.hpp"
+#include "metrics_option.hpp"
 #include "settings/config.hpp"
 #include "ssh_option.hpp"
 #include "window.hpp"
@@ -55,6 +56,10 @@ const HeadlessOption kHeadlessOptions[] = {
      "Record the history without a window until SIGTERM or SIGINT (as the "
      "quorvane-recorder user service does)",
      nullptr, qv::app::run_record_option},
+    {"metrics", G_OPTION_ARG_STRING,
+     "With --record: serve the latest sample to Prometheus on GET /metrics at [ADDRESS:]PORT "
+     "(127.0.0.1 unless an address is given)",
+     "[ADDRESS:]PORT", qv::app::refuse_metrics_option_alone},
     {"export", G_OPTION_ARG_NONE,
      "Write the recorded history between --from and --to to standard output and exit", nullptr,
      qv::app::run_export_option},

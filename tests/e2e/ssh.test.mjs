@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { copyFileSync, existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -43,6 +43,7 @@ describe('the window on another machine over ssh', { skip: !existsSync(SSHD) && 
   let markerName;
 
   before(async () => {
+    mkdirSync(screenshots, { recursive: true });
     sshd = await SshServer.create({ path: `${buildDir}:/usr/bin:/bin` });
     await sshd.start();
     markerDir = mkdtempSync(join(tmpdir(), 'quorvane-mark-'));

@@ -86,16 +86,17 @@ TEST(ServeSession, MalformedLinesGetAnErrorNamingTheLine) {
     session.wait_idle();
   }
   pool.join();
-  EXPECT_EQ(out.all, (std::vector<std::string>{
-                         R"({"id":null,"error":"line 1: the line is not JSON"})",
-                         R"({"id":null,"error":"line 4: the line is not a JSON object"})",
-                         R"({"id":null,"error":"line 5: the message has no id (a whole number of 0 or more)"})",
-                         R"({"id":null,"error":"line 6: the message has no id (a whole number of 0 or more)"
-})",
-                         R"({"id":null,"error":"line 7: the line is not JSON"})",
-                         R"({"id":9,"ok":"now"})",
-                         R"({"id":null,"error":"line 9: longer than 1048576 bytes, skipped"})",
-}));
+  EXPECT_EQ(
+      out.all,
+      (std::vector<std::string>{
+          R"({"id":null,"error":"line 1: the line is not JSON"})",
+          R"({"id":null,"error":"line 4: the line is not a JSON object"})",
+          R"x({"id":null,"error":"line 5: the message has no id (a whole number of 0 or more)"})x",
+          R"x({"id":null,"error":"line 6: the message has no id (a whole number of 0 or more)"})x",
+          R"({"id":null,"error":"line 7: the line is not JSON"})",
+          R"({"id":9,"ok":"now"})",
+          R"({"id":null,"error":"line 9: longer than 1048576 bytes, skipped"})",
+      }));
 }
 
 TEST(ServeProgram, GreetsAnswersAndEndsAtTheEndOfItsInput) {

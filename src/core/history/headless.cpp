@@ -11,6 +11,10 @@
 namespace qv::history {
 
 int run_recorder_until_signal(const SysRoot& root, std::ostream& err) {
+  return run_recorder_until_signal(root, err, {});
+}
+
+int run_recorder_until_signal(const SysRoot& root, std::ostream& err, const Alongside& alongside) {
   // The signals wait for sigwait, on this thread; the recorder's thread inherits the mask.
   sigset_t stop_signals;
   sigemptyset(&stop_signals);
@@ -31,9 +35,12 @@ int run_recorder_until_signal(const SysRoot& root, std::ostream& err) {
     err << "quorvane: " << problem << '\n';
     return 1;
   }
+  std::shared_ptr<void> beside;
+  if (alongside && !(beside = alongside(recorder, err))) return 1;
   recorder.start();
   int signal = 0;
   sigwait(&stop_signals, &signal);
+  beside.reset();
   recorder.stop();
   return 0;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The program's modes without a window: `quorvane --record` and `quorvane --export`. No GTK,
 // no display; the program's option table hands the command line's values over.
+#include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -14,6 +16,14 @@ namespace qv::history {
 // it holds and returns 0. Returns 1 when another recorder holds the lock or the history cannot
 // be written, with a line on `err`.
 int run_recorder_until_signal(const SysRoot& root, std::ostream& err);
+
+class Recorder;
+// What runs beside the recorder (the metrics endpoint): started once the recorder holds the
+// lock, with the recorder to read; it gives back what must live while the recorder records, or
+// null (with its reason on `err`) to end with status 1. What it gave is dropped before the
+// recorder stops.
+using Alongside = std::function<std::shared_ptr<void>(const Recorder&, std::ostream& err)>;
+int run_recorder_until_signal(const SysRoot& root, std::ostream& err, const Alongside& alongside);
 
 struct ExportArguments {
   std::optional<std::string> from;

@@ -1,3 +1,4 @@
+import { useLayoutEffect, useRef } from 'react';
 import styled from 'styled-components';
 import { useTranslation } from 'react-i18next';
 import type { Connection, ConnectionNote } from './connection';
@@ -38,17 +39,36 @@ const Install = styled.code`
   user-select: all;
 `;
 
-/** The connection's state above the page, when the window shows another machine. */
+/**
+ * The connection's state above the page, when the window shows another machine. Its height goes
+ * to `onHeight` as it changes (0 once it is gone), so the page can make room for it.
+ */
 export function ConnectionBanner({
   connection,
   note,
+  onHeight,
 }: {
   connection: Connection;
   note: ConnectionNote;
+  onHeight: (height: number) => void;
 }) {
   const { t } = useTranslation();
+  const box = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    const element = box.current;
+    if (!element) return;
+    const report = () => onHeight(element.offsetHeight);
+    report();
+    const observer = new ResizeObserver(report);
+    observer.observe(element);
+    return () => {
+      observer.disconnect();
+      onHeight(0);
+    };
+  }, [onHeight]);
   return (
     <Banner
+      ref={box}
       role={note.alert ? 'alert' : 'status'}
       $alert={note.alert}
       data-connection={connection.state}

@@ -23,10 +23,10 @@ const Frame = styled.div`
 
 // Figures from another machine whose connection is down stay on screen, greyed: the last ones
 // received, not live ones.
-const Content = styled.main<{ $stale: boolean }>`
+const Content = styled.main<{ $stale: boolean; $banner: number }>`
   width: 100%;
   height: 100%;
-  padding-top: 30px;
+  padding-top: ${(p) => 30 + p.$banner}px;
   ${(p) => (p.$stale ? 'filter: grayscale(1); opacity: 0.5;' : '')}
 `;
 
@@ -51,6 +51,7 @@ export function Shell() {
   const setProcessSearch = usePageStore((s) => s.setProcessSearch);
   const connection = useConnection();
   const note = connectionNote(connection);
+  const [bannerHeight, setBannerHeight] = useState(0);
 
   const closeSearch = useCallback(() => {
     setSearchOpen(false);
@@ -117,11 +118,14 @@ export function Shell() {
         searchBox={searchBox}
         searchToggle={searchToggle}
       />
-      {connection && note ? <ConnectionBanner connection={connection} note={note} /> : null}
+      {connection && note ? (
+        <ConnectionBanner connection={connection} note={note} onHeight={setBannerHeight} />
+      ) : null}
       <Content
         data-current-page={page}
         data-stale={note?.stale ?? false}
         $stale={note?.stale ?? false}
+        $banner={note ? bannerHeight : 0}
       >
         {page === 'Proc' ? (
           <ProcessesContainer>

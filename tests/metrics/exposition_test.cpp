@@ -1,0 +1,112 @@
+// The Prometheus text of one instant: names, labels, units and the family layout.
+#include "metrics/exposition.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "metrics/recorder_metrics.hpp"
+
+namespace {
+
+TEST(Exposition, MachineFiguresBecomeGaugeFamiliesInBaseUnits) {
+  // As the recorder names them, in its order; "processes/..." and an unknown series are left out.
+  const std::vector<qv::metrics::Figure> figures = {
+      {"cpu", 37.5},
+      {"cpu/0", 50},
+      {"cpu/1", 25},
+      {"memory/used", 8123456789},
+      {"memory/available", 4e9},
+      {"disk/nvme0n1/read", 1048576},
+      {"disk/nvme0n1/write", 0},
+      {"disk/sda/read", 512.25},
+      {"net/wlp2s0/down", 1200},
+      {"net/wlp2s0/up", 300},
+      {"gpu/temperature", 61},
+      {"sensors/hottest", 72.5},
+      {"cpu/0/extra", 1},
+      {"frobs", 3},
+  };
+  EXPECT_EQ(
+      qv::metrics::exposition_text(1765800000123, figures),
+      "# HELP quorvane_cpu_busy_ratio Share of the time all processors were busy, from 0 to 1.\n"
+      "# TYPE quorvane_cpu_busy_ratio gauge\n"
+      "quorvane_cpu_busy_ratio 0.375\n"
+      "# HELP quorvane_cpu_core_busy_ratio Share of the time one logical processor was busy, from "
+      "0 to 1.\n"
+      "# TYPE quorvane_cpu_core_busy_ratio gauge\n"
+      "quorvane_cpu_core_busy_ratio{cpu=\"0\"} 0.5\n"
+      "quorvane_cpu_core_busy_ratio{cpu=\"1\"} 0.25\n"
+      "# HELP quorvane_memory_used_bytes Memory in use: total less available.\n"
+      "# TYPE quorvane_memory_used_bytes gauge\n"
+      "quorvane_memory_used_bytes 8123456789\n"
+      "# HELP quorvane_memory_available_bytes Memory available for new programs without swapping.\n"
+      "# TYPE quorvane_memory_available_bytes gauge\n"
+      "quorvane_memory_available_bytes 4000000000\n"
+      "# HELP quorvane_disk_read_bytes_per_second Bytes read from the disk per second.\n"
+      "# TYPE quorvane_disk_read_bytes_per_second gauge\n"
+      "quorvane_disk_read_bytes_per_second{device=\"nvme0n1\"} 1048576\n"
+      "quorvane_disk_read_bytes_per_second{device=\"sda\"} 512.25\n"
+      "# HELP quorvane_disk_write_bytes_per_second Bytes written to the disk per second.\n"
+      "# TYPE quorvane_disk_write_bytes_per_second gauge\n"
+      "quorvane_disk_write_bytes_per_second{device=\"nvme0n1\"} 0\n"
+      "# HELP quorvane_network_receive_bytes_per_second Bytes received on the network interface "
+      "per second.\n"
+      "# TYPE quorvane_network_receive_bytes_per_second gauge\n"
+      "quorvane_network_receive_bytes_per_second{interface=\"wlp2s0\"} 1200\n"
+      "# HELP quorvane_network_transmit_bytes_per_second Bytes sent on the network interface per "
+      "second.\n"
+      "# TYPE quorvane_network_transmit_bytes_per_second gauge\n"
+      "quorvane_network_transmit_bytes_per_second{interface=\"wlp2s0\"} 300\n"
+      "# HELP quorvane_gpu_temperature_celsius Temperature of the graphics card.\n"
+      "# TYPE quorvane_gpu_temperature_celsius gauge\n"
+      "quorvane_gpu_temperature_celsius 61\n"
+      "# HELP quorvane_sensor_hottest_celsius The highest temperature any hardware sensor "
+      "reports.\n"
+      "# TYPE quorvane_sensor_hottest_celsius gauge\n"
+      "quorvane_sensor_hottest_celsius 72.5\n"
+      "# HELP quorvane_sample_timestamp_seconds When the figures above were sampled, in seconds "
+      "since the Unix epoch.\n"
+      "# TYPE quorvane_sample_timestamp_seconds gauge\n"
+      "quorvane_sample_timestamp_seconds 1765800000.123\n");
+}
+
+TEST(Exposition, OddLabelValuesAndNumbersAreWrittenAsTheFormatReadsThem) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::string text = qv::metrics::exposition_text(
+      0, {{"disk/a\"b\\c/read", std::nan("")}, {"net/x\ny/up", inf}, {"net/x\ny/down", -inf}});
+  EXPECT_NE(text.find("quorvane_disk_read_bytes_per_second{device=\"a\\\"b\\\\c\"} NaN\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("quorvane_network_transmit_bytes_per_second{interface=\"x\\ny\"} +Inf\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("{interface=\"x\\ny\"} -Inf\n"), std::string::npos) << text;
+  // Without figures only the timestamp is left.
+  EXPECT_EQ(qv::metrics::exposition_text(0, {}).find("quorvane_cpu"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RecorderMetrics, OnlyTheSamplesMachineFiguresAreExported) {
+  qv::history::Sample sample;
+  sample.time_ms = 2000;
+  sample.machine = {{"memory/used", 5e9}, {"cpu", 12}};
+  qv::history::ProcessFigures busy;
+  busy.pid = 42;
+  busy.name = "busy";
+  busy.cpu = 99;
+  sample.processes = {busy};
+  const auto figures = qv::metrics::machine_figures(sample);
+  ASSERT_EQ(figures.size(), 2u);
+  const std::string text = qv::metrics::exposition_text(sample.time_ms, figures);
+  EXPECT_NE(text.find("quorvane_memory_used_bytes 5000000000\n"), std::string::npos);
+  EXPECT_NE(text.find("quorvane_cpu_busy_ratio 0.12\n"), std::string::npos);
+  EXPECT_EQ(text.find("busy\""), std::string::npos);
+  EXPECT_EQ(text.find("42"), std::string::npos);
+}
+
+}  // namespace
