@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "history/commands.hpp"
+#include "history/paths.hpp"
 #include "protocol/dispatcher.hpp"
 
 namespace {
@@ -22,6 +24,14 @@ constexpr char kUsage[] =
     "  --help     print this help\n"
     "  --version  print the version\n";
 
+// The program's commands: the core's and the recorded history's (read from the user's history
+// file; a recorder of this user's, the window or the service, writes it).
+qv::CommandTable program_commands() {
+  auto source = std::make_shared<qv::history::HistorySource>();
+  source->database = qv::history::default_database_path();
+  return qv::history::with_history_commands(std::move(source));
+}
+
 // Answers an option (every command name is a word without a leading dash); returns the exit
 // status.
 int run_option(std::string_view option) {
@@ -34,7 +44,7 @@ int run_option(std::string_view option) {
     return 0;
   }
   if (option == "--list") {
-    for (const qv::Command& command : qv::command_table()) std::cout << command.name << '\n';
+    for (const qv::Command& command : program_commands()) std::cout << command.name << '\n';
     return 0;
   }
   std::cerr << "quorvane-call: unknown option " << option << "\n\n" << kUsage;
@@ -64,7 +74,7 @@ int main(int argc, char** argv) {
 
   asio::thread_pool pool(4);
   std::promise<std::pair<uint32_t, std::string>> answer;
-  qv::Dispatcher dispatcher(qv::command_table(), {qv::SysRoot::from_env(), pool.get_executor()},
+  qv::Dispatcher dispatcher(program_commands(), {qv::SysRoot::from_env(), pool.get_executor()},
                             [&answer](uint32_t id, std::string text) {
                               answer.set_value({id, std::move(text)});
                             });

@@ -8,9 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "history/commands.hpp"
+#include "history/paths.hpp"
+#include "history/recorder.hpp"
+#include "history_modes.hpp"
 #include "settings/config.hpp"
 #include "window.hpp"
 
@@ -18,8 +23,10 @@ namespace {
 
 struct Program {
   std::optional<asio::thread_pool> workers;  // started with the window, in the first launch
-  gchar** arguments = nullptr;               // words on the command line that are not options
-  std::string usage;                         // set when the command line cannot be read
+  // Records the history while the window is open, unless the service already does.
+  std::unique_ptr<qv::history::Recorder> recorder;
+  gchar** arguments = nullptr;  // words on the command line that are not options
+  std::string usage;            // set when the command line cannot be read
 };
 
 // An option that the program answers on its own, without a window: it runs before GTK opens
@@ -38,8 +45,30 @@ int print_version(GVariantDict*) {
   return 0;
 }
 
+// The first option of the table found on the command line runs; an option that only goes with
+// an earlier one (--from with --export) comes after it.
 const HeadlessOption kHeadlessOptions[] = {
     {"version", G_OPTION_ARG_NONE, "Print the version and exit", nullptr, print_version},
+    {"record", G_OPTION_ARG_NONE,
+     "Record the history without a window until SIGTERM or SIGINT (as the "
+     "quorvane-recorder user service does)",
+     nullptr, qv::app::run_record_option},
+    {"export", G_OPTION_ARG_NONE,
+     "Write the recorded history between --from and --to to standard output and exit", nullptr,
+     qv::app::run_export_option},
+    {"from", G_OPTION_ARG_STRING,
+     "With --export: the start, as seconds since 1970 or a local ISO 8601 time "
+     "(2026-12-15T14:03:12)",
+     "TIME", qv::app::refuse_export_option_alone},
+    {"to", G_OPTION_ARG_STRING, "With --export: the end, written as --from", "TIME",
+     qv::app::refuse_export_option_alone},
+    {"format", G_OPTION_ARG_STRING, "With --export: csv (the default) or json", "csv|json",
+     qv::app::refuse_export_option_alone},
+    {"series", G_OPTION_ARG_STRING_ARRAY,
+     "With --export: only these series (cpu, memory/used, ...; repeat or separate with commas)",
+     "NAMES", qv::app::refuse_export_option_alone},
+    {"processes", G_OPTION_ARG_NONE, "With --export: also the busiest processes of each sample",
+     nullptr, qv::app::refuse_export_option_alone},
 };
 
 constexpr char kEnvironmentHelp[] =
@@ -124,7 +153,13 @@ void on_startup(GApplication*, gpointer data) {
   // First of all, so the page finds its settings; a failure never stops the program (the page
   // then sees the error from get_configs and keeps its own defaults).
   (void)qv::create_config();
-  static_cast<Program*>(data)->workers.emplace(4);
+  auto& program = *static_cast<Program*>(data);
+  program.workers.emplace(4);
+  qv::history::RecorderOptions options{.root = qv::SysRoot::from_env(),
+                                       .database = qv::history::default_database_path(),
+                                       .role = "window"};
+  program.recorder = std::make_unique<qv::history::Recorder>(std::move(options));
+  program.recorder->start();
 }
 
 // The first launch opens the window; a later launch in the same session activates the first
@@ -134,8 +169,12 @@ void on_activate(GtkApplication* app, gpointer data) {
     gtk_window_present(open);
     return;
   }
-  auto& workers = *static_cast<Program*>(data)->workers;
-  qv::app::open_window(app, {qv::SysRoot::from_env(), workers.get_executor()});
+  auto& program = *static_cast<Program*>(data);
+  auto source = std::make_shared<qv::history::HistorySource>();
+  source->database = program.recorder->database();
+  source->recorder = program.recorder.get();
+  qv::app::open_window(app, {qv::SysRoot::from_env(), program.workers->get_executor()},
+                       qv::history::with_history_commands(std::move(source)));
 }
 
 }  // namespace
@@ -162,6 +201,8 @@ int main(int argc, char** argv) {
   }
   // Commands still running on workers are abandoned: closing the window ends the program now.
   if (program.workers) program.workers->stop();
+  // The samples not yet written are written now.
+  if (program.recorder) program.recorder->stop();
   std::fflush(nullptr);
   std::_Exit(status);
 }

@@ -126,7 +126,7 @@ void set_icon(GtkWindow* window) {
 
 }  // namespace
 
-GtkWindow* open_window(GtkApplication* app, const CommandEnv& env) {
+GtkWindow* open_window(GtkApplication* app, const CommandEnv& env, const CommandTable& commands) {
   // Ephemeral: the view keeps no cache, cookies or local storage on disk; settings live in the
   // settings file alone.
   WebKitWebContext* context = webkit_web_context_new_ephemeral();
@@ -145,7 +145,7 @@ GtkWindow* open_window(GtkApplication* app, const CommandEnv& env) {
 
   // The dispatcher lives until the process ends: worker tasks still running when the window
   // closes hold on to it, and they are abandoned, not awaited.
-  auto* dispatcher = new Dispatcher(command_table(), env, reply_sink_for(view));
+  auto* dispatcher = new Dispatcher(commands, env, reply_sink_for(view));
   install_message_handler(content, *dispatcher);
 
   GtkWidget* window = gtk_application_window_new(app);

@@ -15,8 +15,9 @@ inline constexpr char kApplicationId[] = "com.quorvane.dev";
 // QUORVANE_AUTOMATION=1: WebKitWebDriver may drive the window.
 bool automation_requested();
 
-// Opens the application's window and installs the command dispatcher (worker commands run on
-// env.executor). GTK must be initialised. The application runs until the window is closed.
-GtkWindow* open_window(GtkApplication* app, const CommandEnv& env);
+// Opens the application's window and installs the command dispatcher over `commands` (worker
+// commands run on env.executor). GTK must be initialised. The application runs until the window
+// is closed.
+GtkWindow* open_window(GtkApplication* app, const CommandEnv& env, const CommandTable& commands);
 
 }  // namespace qv::app

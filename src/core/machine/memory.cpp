@@ -34,7 +34,7 @@ Memory parse_meminfo(std::string_view text) {
       {"MemTotal:", &Memory::total},         {"MemFree:", &Memory::free},
       {"MemAvailable:", &Memory::available}, {"Cached:", &Memory::cached},
       {"Active:", &Memory::active},          {"SwapTotal:", &Memory::swap_total},
-      {"SwapCached:", &Memory::swap_cache},
+      {"SwapCached:", &Memory::swap_cache},  {"SwapFree:", &Memory::swap_free},
   };
   // The kernel's "kB" here is 1,024 bytes.
   constexpr int64_t kMax = std::numeric_limits<int64_t>::max() / 1024;

@@ -17,6 +17,8 @@ struct Memory {
   std::optional<int64_t> active;
   std::optional<int64_t> swap_total;
   std::optional<int64_t> swap_cache;
+  // Read for the recorded history's swap in use; get_mem_info's answer does not carry it.
+  std::optional<int64_t> swap_free;
 };
 
 Json to_json(const Memory& m);

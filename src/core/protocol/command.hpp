@@ -23,14 +23,20 @@ struct CommandEnv {
 // worker commands run as tasks on the pool and may suspend.
 enum class Runs { Inline, Worker };
 
-// `arg` is the value under the command's argument key, or null for commands without one.
+// The argument key of a command that takes its arguments at the top level of the message, each
+// under its own key ({cmd, callback, error, pid, signal}): its handler gets the whole arguments
+// object and refuses a key with Outcome::bad_arg or Outcome::missing_arg (protocol/args.hpp).
+inline constexpr const char* kArgsObject = "*";
+
+// `arg` is the value under the command's argument key, the whole arguments object for
+// kArgsObject, or null for commands without arguments.
 using InlineHandler = std::function<Outcome(const Json& arg, const CommandEnv& env)>;
 using WorkerHandler = std::function<asio::awaitable<Outcome>(Json arg, CommandEnv env)>;
 
 struct Command {
   std::string name;
   Runs runs = Runs::Worker;
-  std::string arg_key;  // "configs", "process", or empty for none
+  std::string arg_key;  // "configs", "process", kArgsObject, or empty for none
   InlineHandler run_inline;
   WorkerHandler run_worker;
 };

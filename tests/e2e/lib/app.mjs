@@ -108,6 +108,8 @@ export async function start({ env = {}, sysroot } = {}) {
       ...process.env,
       DISPLAY: xvfb.display,
       XDG_CONFIG_HOME: configHome,
+      // The window records the history: into the scratch folder, never the user's own.
+      XDG_STATE_HOME: join(scratch, 'state'),
       QUORVANE_AUTOMATION: '1',
       ...(sysroot ? { QUORVANE_SYSROOT: resolve(sysroot) } : {}),
       ...env,

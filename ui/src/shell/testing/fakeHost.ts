@@ -27,6 +27,8 @@ export interface FakeHost {
   readonly posted: PostedMessage[];
   /** The command names of `posted`, in order. */
   commands(): CommandName[];
+  /** The messages of command `cmd` in `posted`, in order ("signal_process": pid, signal). */
+  messagesOf(cmd: CommandName): PostedMessage[];
   /** Answers `message` on its success function with `value`. */
   answer(message: PostedMessage, value: unknown): Promise<void>;
   /**
@@ -63,6 +65,7 @@ export function installFakeHost(): FakeHost {
   return {
     posted,
     commands: () => posted.map((m) => m.cmd),
+    messagesOf: (cmd) => posted.filter((m) => m.cmd === cmd),
     answer: (message, value) => reply(message.callback, value),
     fail: (message, value) => reply(message.error, value),
     answerHistory: (message, history) => {

@@ -1,0 +1,296 @@
+// What the recorded history costs and how fast it answers.
+//
+//   history_bench recorder [EXTRA_PROCESSES] [PERIODS]
+//     Starts extra sleeping processes (1,000), then, period after period at 2 s, runs one
+//     recorder period (sample + its share of the batched writes) and `ps -eo pid,user,comm,
+//     pcpu,rss,args` over the same processes, alternately in the same run. Prints the CPU time
+//     of each per period and the ratio. (A full-screen monitor refreshing every 2 s would be the
+//     natural yardstick; ps, which reads the same files for every process, stands in for it.)
+//     Also prints the database's growth per hour at full resolution from the samples written.
+//   history_bench read [DAYS]
+//     Builds a synthetic database of 30 days (48 hours at 2 s, minutes before), then times
+//     get_history over 24 hours of one series (1,000 points) and get_processes_at.
+// Prints figures; never fails on a figure.
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "history/commands.hpp"
+#include "history/query.hpp"
+#include "history/recorder.hpp"
+#include "history/store.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qv::history;
+
+double thread_cpu() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+double cpu_seconds(const rusage& r) {
+  return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+         static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+double run_ps() {
+  int fds[2];
+  if (pipe(fds) != 0) return 0;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    close(fds[0]);
+    close(fds[1]);
+    execlp("ps", "ps", "-eo", "pid,user,comm,pcpu,rss,args", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  char buf[65536];
+  while (read(fds[0], buf, sizeof buf) > 0) {
+  }
+  close(fds[0]);
+  int status = 0;
+  rusage r{};
+  wait4(pid, &status, 0, &r);
+  return cpu_seconds(r);
+}
+
+std::vector<pid_t> start_sleepers(int count) {
+  std::vector<pid_t> children;
+  for (int i = 0; i < count; ++i) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      for (;;) pause();
+    }
+    if (pid > 0) children.push_back(pid);
+  }
+  return children;
+}
+
+void stop_sleepers(const std::vector<pid_t>& children) {
+  for (pid_t pid : children) kill(pid, SIGKILL);
+  for (pid_t pid : children) waitpid(pid, nullptr, 0);
+}
+
+int64_t file_bytes(const fs::path& db) {
+  int64_t total = 0;
+  for (const char* suffix : {"", "-wal"}) {
+    std::error_code ec;
+    auto size = fs::file_size(db.string() + suffix, ec);
+    if (!ec) total += static_cast<int64_t>(size);
+  }
+  return total;
+}
+
+int recorder_bench(int extra, int periods) {
+  auto scratch = fs::temp_directory_path() / ("quorvane-history-bench-" + std::to_string(getpid()));
+  fs::create_directories(scratch);
+  auto sleepers = start_sleepers(extra);
+  std::printf("recorder: %d extra sleeping processes, %d periods of 2 s\n", extra, periods);
+
+  RecorderOptions options{.root = qv::SysRoot("/"), .database = scratch / "history.sqlite"};
+  Recorder recorder(options);
+  double recorder_cpu = 0;
+  double ps_cpu = 0;
+  auto next = std::chrono::steady_clock::now();
+  auto wall_ms = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  };
+  auto mono = [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
+  recorder.tick(wall_ms(), mono());  // primes: not counted
+  for (int i = 0; i < periods; ++i) {
+    next += std::chrono::seconds(2);
+    std::this_thread::sleep_until(next);
+    double before = thread_cpu();
+    recorder.tick(wall_ms(), mono());
+    recorder_cpu += thread_cpu() - before;
+    ps_cpu += run_ps();
+  }
+  double flush_before = thread_cpu();
+  recorder.flush();
+  recorder_cpu += thread_cpu() - flush_before;
+  stop_sleepers(sleepers);
+
+  std::printf("  recorder: %.2f ms CPU per period (sample, and every 10th period a batch write)\n",
+              recorder_cpu * 1000 / periods);
+  std::printf("  ps:       %.2f ms CPU per run over the same processes\n", ps_cpu * 1000 / periods);
+  std::printf("  ratio recorder / ps: %.2f\n", ps_cpu > 0 ? recorder_cpu / ps_cpu : 0.0);
+  std::printf("  share of one processor at the 2 s period: %.3f %%\n",
+              recorder_cpu / (periods * 2.0) * 100);
+
+  // Growth: the recorded samples, and an hour of copies of them written as the recorder writes.
+  std::string error;
+  auto store = Store::open(options.database, true, error);
+  if (!store) {
+    std::printf("  growth: cannot open the database: %s\n", error.c_str());
+    return 0;
+  }
+  auto latest = recorder.latest();
+  if (latest) {
+    fs::path hour_db = scratch / "hour.sqlite";
+    auto hour = Store::open(hour_db, true, error);
+    int64_t start = latest->time_ms;
+    for (int batch = 0; batch < 180; ++batch) {
+      std::vector<Sample> samples;
+      for (int i = 0; i < 10; ++i) {
+        Sample s = *latest;
+        s.time_ms = start + (batch * 10 + i) * 2000;
+        for (auto& v : s.machine) v.value *= 1.0 + 0.01 * ((batch * 10 + i) % 7);
+        for (auto& p : s.processes) p.cpu += 0.1 * i;
+        samples.push_back(std::move(s));
+      }
+      hour->write(samples);
+    }
+    hour->database().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    std::printf(
+        "  growth: %zu series and %zu processes a sample: %.2f MB per hour at full "
+        "resolution (1,800 samples written in batches of 10)\n",
+        latest->machine.size(), latest->processes.size(),
+        static_cast<double>(hour->used_bytes()) / 1e6);
+    std::printf("  (file with its WAL after the hour: %.2f MB)\n",
+                static_cast<double>(file_bytes(hour_db)) / 1e6);
+  }
+  fs::remove_all(scratch);
+  return 0;
+}
+
+Sample synthetic(int64_t t, int i) {
+  Sample s;
+  s.time_ms = t;
+  s.machine.push_back({"cpu", static_cast<double>(i % 100)});
+  for (int c = 0; c < 8; ++c)
+    s.machine.push_back({"cpu/" + std::to_string(c), (i * (c + 3)) % 100 * 1.0});
+  s.machine.push_back({"memory/used", 8e9 + i % 1000});
+  s.machine.push_back({"memory/available", 8e9});
+  s.machine.push_back({"memory/cached", 3e9});
+  s.machine.push_back({"swap/used", 1e8});
+  for (const char* disk : {"nvme0n1", "sda"}) {
+    s.machine.push_back({std::string("disk/") + disk + "/read", i * 10.0});
+    s.machine.push_back({std::string("disk/") + disk + "/write", i * 5.0});
+  }
+  s.machine.push_back({"net/wlp2s0/down", 1e5});
+  s.machine.push_back({"net/wlp2s0/up", 1e4});
+  s.machine.push_back({"sensors/hottest", 50});
+  for (uint32_t p = 0; p < 15; ++p) {
+    s.processes.push_back({.pid = 1000 + p + static_cast<uint32_t>(i / 5000),
+                           .start_time = 1,
+                           .name = "proc" + std::to_string(p),
+                           .user = "ann",
+                           .command = "/usr/bin/proc" + std::to_string(p) + " --flag",
+                           .cpu = static_cast<double>((i + p) % 50),
+                           .memory = 1u << 26,
+                           .read = 0,
+                           .write = 0});
+  }
+  return s;
+}
+
+int read_bench(int days) {
+  auto scratch = fs::temp_directory_path() / ("quorvane-history-read-" + std::to_string(getpid()));
+  fs::create_directories(scratch);
+  auto path = scratch / "history.sqlite";
+  std::string error;
+  auto store = Store::open(path, true, error);
+  if (!store) {
+    std::printf("read: cannot create the database: %s\n", error.c_str());
+    return 0;
+  }
+  const int64_t now = 1'800'000'000'000;
+  const int64_t start = now - int64_t{days} * 86'400'000;
+  auto built = std::chrono::steady_clock::now();
+  // Older than 48 hours: one sample a minute, which retention makes minute rows as it does the
+  // recorder's 30 (min = max = mean here, which costs the reads the same); the last 48 hours at
+  // 2 s.
+  const int64_t full_from = now - 2 * 86'400'000;
+  std::vector<Sample> batch;
+  int i = 0;
+  for (int64_t t = start; t < now; t += (t < full_from ? 60'000 : 2000), ++i) {
+    batch.push_back(synthetic(t, i));
+    if (batch.size() == 1000) {
+      store->write(batch);
+      batch.clear();
+    }
+  }
+  store->write(batch);
+  store->apply_retention(now, 48LL * 3600 * 1000, 30LL * 86'400'000, 500'000'000);
+  double build_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - built).count();
+  auto rows = store->database().query_int("SELECT count(*) FROM samples").value_or(0);
+  std::printf("read: synthetic %d-day database: %lld rows, %.1f MB of data (built in %.0f s)\n",
+              days, static_cast<long long>(rows), static_cast<double>(store->used_bytes()) / 1e6,
+              build_s);
+
+  HistorySource source{path, nullptr};
+  auto time_it = [](auto&& run, int rounds) {
+    std::vector<double> ms;
+    for (int r = 0; r < rounds; ++r) {
+      auto t0 = std::chrono::steady_clock::now();
+      run(r);
+      ms.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return std::pair{ms[ms.size() / 2], ms.back()};
+  };
+  auto day = [&](int r) {
+    int64_t to = now - int64_t{r} * 3'600'000;  // the last day, and days at full resolution
+    auto answer = read_series(source, {"cpu"}, to - 86'400'000, to, 1000);
+    if (!std::holds_alternative<std::vector<SeriesPoints>>(answer)) std::printf("  (error)\n");
+  };
+  auto [day_median, day_worst] = time_it(day, 20);
+  std::printf(
+      "  get_history, 24 h of one series, 1,000 points: median %.1f ms, worst %.1f ms "
+      "(goal: under 50 ms)\n",
+      day_median, day_worst);
+  auto old_day = [&](int r) {
+    int64_t to = now - int64_t{10 + r} * 86'400'000;
+    (void)read_series(source, {"cpu"}, to - 86'400'000, to, 1000);
+  };
+  auto [old_median, old_worst] = time_it(old_day, 10);
+  std::printf("  get_history, 24 h of minutes ten days back: median %.1f ms, worst %.1f ms\n",
+              old_median, old_worst);
+  auto month = [&](int) { (void)read_series(source, {"cpu"}, start, now, 1000); };
+  auto [month_median, month_worst] = time_it(month, 5);
+  std::printf("  get_history, all %d days of one series: median %.1f ms, worst %.1f ms\n", days,
+              month_median, month_worst);
+  auto at = [&](int r) {
+    auto answer = read_processes_at(source, now - int64_t{r} * 7'777'777);
+    if (!std::holds_alternative<ProcessesAtTime>(answer)) std::printf("  (error)\n");
+  };
+  auto [at_median, at_worst] = time_it(at, 50);
+  std::printf("  get_processes_at: median %.2f ms, worst %.2f ms (goal: under 10 ms)\n", at_median,
+              at_worst);
+  fs::remove_all(scratch);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "recorder") {
+    return recorder_bench(argc > 2 ? std::atoi(argv[2]) : 1000, argc > 3 ? std::atoi(argv[3]) : 15);
+  }
+  if (mode == "read") return read_bench(argc > 2 ? std::atoi(argv[2]) : 30);
+  std::fprintf(stderr, "usage: history_bench recorder [EXTRA] [PERIODS] | read [DAYS]\n");
+  return 2;
+}

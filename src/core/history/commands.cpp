@@ -1,0 +1,169 @@
+#include "history/commands.hpp"
+
+#include <cmath>
+
+#include "protocol/decode.hpp"
+
+namespace qv::history {
+
+namespace {
+
+inline constexpr int64_t kMaxPoints = 1000;
+
+Json or_null(const std::optional<double>& v) {
+  return v ? Json(*v) : Json(nullptr);
+}
+
+std::string refused(std::string_view command, std::string_view key, const std::string& detail) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+         "`: " + detail;
+}
+
+// A time in milliseconds since the epoch: a finite number, not negative.
+std::optional<int64_t> read_time(const Json& args, const char* key, std::string_view command,
+                                 std::string& problem) {
+  if (!args.contains(key)) {
+    problem = refused(command, key, missing_field(key));
+    return std::nullopt;
+  }
+  const Json& v = args[key];
+  if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0 ||
+      v.get<double>() > 1e15) {
+    problem = refused(command, key, invalid_value(v, "a time in milliseconds since 1970"));
+    return std::nullopt;
+  }
+  return static_cast<int64_t>(std::floor(v.get<double>()));
+}
+
+Outcome span_command(const HistorySource& source) {
+  return Outcome::ok(to_json(read_span(source)));
+}
+
+Outcome history_command(const HistorySource& source, const Json& args) {
+  constexpr std::string_view name = "get_history";
+  if (!args.contains("series"))
+    return Outcome::error(refused(name, "series", missing_field("series")));
+  const Json& list = args["series"];
+  if (!list.is_array() || list.empty()) {
+    return Outcome::error(refused(name, "series", invalid_type(list, "a list of series names")));
+  }
+  std::vector<std::string> series;
+  for (const auto& s : list) {
+    if (!s.is_string()) return Outcome::error(refused(name, "series", invalid_type(s, "a string")));
+    series.push_back(s.get<std::string>());
+  }
+  std::string problem;
+  auto from = read_time(args, "from", name, problem);
+  if (!from) return Outcome::error(problem);
+  auto to = read_time(args, "to", name, problem);
+  if (!to) return Outcome::error(problem);
+  if (*from >= *to) return Outcome::error(refused(name, "to", "`to` must be after `from`"));
+  if (!args.contains("points"))
+    return Outcome::error(refused(name, "points", missing_field("points")));
+  const Json& p = args["points"];
+  if (!p.is_number_integer() || p.get<int64_t>() < 1 || p.get<int64_t>() > kMaxPoints) {
+    return Outcome::error(
+        refused(name, "points", invalid_value(p, "a whole number from 1 to 1000")));
+  }
+  auto answer = read_series(source, series, *from, *to, p.get<int64_t>());
+  if (auto* error = std::get_if<std::string>(&answer)) return Outcome::error(*error);
+  return Outcome::ok(to_json(std::get<std::vector<SeriesPoints>>(answer)));
+}
+
+Outcome processes_at_command(const HistorySource& source, const Json& args) {
+  std::string problem;
+  auto t = read_time(args, "time", "get_processes_at", problem);
+  if (!t) return Outcome::error(problem);
+  auto answer = read_processes_at(source, *t);
+  if (auto* error = std::get_if<std::string>(&answer)) return Outcome::error(*error);
+  return Outcome::ok(to_json(std::get<ProcessesAtTime>(answer)));
+}
+
+}  // namespace
+
+Json to_json(const Span& span) {
+  Json j = Json::object();
+  j["oldest"] = span.oldest ? Json(*span.oldest) : Json(nullptr);
+  j["newest"] = span.newest ? Json(*span.newest) : Json(nullptr);
+  j["period_ms"] = kPeriodMs;
+  j["recorder"] = span.recorder;
+  j["series"] = span.series;
+  j["problem"] = span.problem ? Json(*span.problem) : Json(nullptr);
+  return j;
+}
+
+Json to_json(const std::vector<SeriesPoints>& series) {
+  Json list = Json::array();
+  for (const auto& s : series) {
+    Json points = Json::array();
+    for (const auto& p : s.points) {
+      points.push_back(Json{
+          {"t", p.t}, {"avg", or_null(p.avg)}, {"min", or_null(p.min)}, {"max", or_null(p.max)}});
+    }
+    list.push_back(Json{{"name", s.name}, {"unit", s.unit}, {"points", std::move(points)}});
+  }
+  return list;
+}
+
+Json to_json(const ProcessesAtTime& at) {
+  Json processes = Json::array();
+  for (const auto& p : at.processes) {
+    const auto& f = p.figures;
+    processes.push_back(Json{{"rank", p.rank},
+                             {"pid", std::to_string(f.pid)},
+                             {"name", f.name},
+                             {"user", f.user},
+                             {"command", f.command},
+                             {"cpu", f.cpu},
+                             {"memory", f.memory},
+                             {"read", f.read},
+                             {"write", f.write}});
+  }
+  return Json{{"time", at.time}, {"processes", std::move(processes)}};
+}
+
+namespace {
+
+// Coroutines of their own (not lambdas): what they need is in their parameters, which the
+// coroutine frame keeps.
+asio::awaitable<Outcome> run_span(std::shared_ptr<const HistorySource> source) {
+  co_return span_command(*source);
+}
+asio::awaitable<Outcome> run_history(std::shared_ptr<const HistorySource> source, Json args) {
+  co_return history_command(*source, args);
+}
+asio::awaitable<Outcome> run_processes_at(std::shared_ptr<const HistorySource> source, Json args) {
+  co_return processes_at_command(*source, args);
+}
+
+}  // namespace
+
+CommandTable history_commands(std::shared_ptr<const HistorySource> source) {
+  // Worker commands: a query over a month of rows may take tens of milliseconds, which the UI
+  // thread should not wait for.
+  return {
+      {"get_history_span",
+       Runs::Worker,
+       "",
+       {},
+       [source](Json, CommandEnv) { return run_span(source); }},
+      {"get_history",
+       Runs::Worker,
+       kArgsObject,
+       {},
+       [source](Json args, CommandEnv) { return run_history(source, std::move(args)); }},
+      {"get_processes_at",
+       Runs::Worker,
+       kArgsObject,
+       {},
+       [source](Json args, CommandEnv) { return run_processes_at(source, std::move(args)); }},
+  };
+}
+
+CommandTable with_history_commands(std::shared_ptr<const HistorySource> source) {
+  CommandTable table = command_table();
+  for (auto& command : history_commands(std::move(source))) table.push_back(std::move(command));
+  return table;
+}
+
+}  // namespace qv::history

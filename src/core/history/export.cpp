@@ -1,0 +1,161 @@
+#include "history/export.hpp"
+
+#include <cmath>
+#include <fstream>
+
+#include "history/time_text.hpp"
+#include "system/json.hpp"
+#include "system/text.hpp"
+
+namespace qv::history {
+
+namespace {
+
+// A CSV field: quoted when it holds a comma, a quote or a line break; quotes doubled.
+std::string csv_field(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+// Numbers as written: whole numbers without decimals, others with up to three.
+std::string number_text(double v) {
+  if (std::floor(v) == v && std::fabs(v) < 1e15) return std::to_string(static_cast<int64_t>(v));
+  std::string text = fixed(v, 3);
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
+// ISO 8601 with the local offset: "2026-12-15T14:03:12+01:00".
+std::string iso_time(int64_t ms) {
+  std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[40];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
+  std::string s = text;
+  if (s.size() >= 5) s.insert(s.size() - 2, ":");
+  return s;
+}
+
+void write_csv(const std::vector<std::string>& series, const std::vector<ExportRow>& rows,
+               bool processes, std::ostream& out) {
+  out << "time,time_ms,period_ms";
+  for (const auto& name : series) out << ',' << csv_field(name);
+  out << '\n';
+  for (const auto& e : rows) {
+    out << iso_time(e.row.t) << ',' << e.row.t << ',' << e.row.period;
+    for (const auto& v : e.row.avg) {
+      out << ',';
+      if (v) out << number_text(*v);
+    }
+    out << '\n';
+  }
+  if (!processes) return;
+  out << "\ntime,time_ms,rank,pid,name,user,command,cpu,memory,read,write\n";
+  for (const auto& e : rows) {
+    for (const auto& p : e.processes) {
+      const auto& f = p.figures;
+      out << iso_time(e.row.t) << ',' << e.row.t << ',' << p.rank << ',' << f.pid << ','
+          << csv_field(f.name) << ',' << csv_field(f.user) << ',' << csv_field(f.command) << ','
+          << number_text(f.cpu) << ',' << f.memory << ',' << number_text(f.read) << ','
+          << number_text(f.write) << '\n';
+    }
+  }
+}
+
+void write_json(const ExportRequest& request, const std::vector<std::string>& series,
+                const std::vector<ExportRow>& rows, std::ostream& out) {
+  Json names = Json::array();
+  for (const auto& name : series) names.push_back(Json{{"name", name}, {"unit", unit_of(name)}});
+  // Written a row at a time, so a month of rows never sits in memory twice.
+  out << "{\"from\":" << request.from << ",\"to\":" << request.to << ",\"series\":" << names.dump()
+      << ",\"rows\":[";
+  bool first = true;
+  for (const auto& e : rows) {
+    Json row = Json::object();
+    row["time"] = e.row.t;
+    row["period_ms"] = e.row.period;
+    auto figures = [&](const std::vector<std::optional<double>>& values) {
+      Json j = Json::object();
+      for (size_t i = 0; i < series.size(); ++i) {
+        j[series[i]] = values[i] ? Json(*values[i]) : Json(nullptr);
+      }
+      return j;
+    };
+    row["values"] = figures(e.row.avg);
+    if (e.row.period != kPeriodMs) {
+      row["min"] = figures(e.row.min);
+      row["max"] = figures(e.row.max);
+    }
+    if (request.processes) {
+      Json list = Json::array();
+      for (const auto& p : e.processes) {
+        const auto& f = p.figures;
+        list.push_back(Json{{"rank", p.rank},
+                            {"pid", std::to_string(f.pid)},
+                            {"name", f.name},
+                            {"user", f.user},
+                            {"command", f.command},
+                            {"cpu", f.cpu},
+                            {"memory", f.memory},
+                            {"read", f.read},
+                            {"write", f.write}});
+      }
+      row["processes"] = std::move(list);
+    }
+    out << (first ? "" : ",") << '\n' << row.dump(-1, ' ', false, Json::error_handler_t::replace);
+    first = false;
+  }
+  out << "\n]}\n";
+}
+
+}  // namespace
+
+std::optional<std::string> export_history(const HistorySource& source, const ExportRequest& request,
+                                          std::ostream& out) {
+  if (request.from > request.to) return std::string("the start of the range is after its end");
+  std::vector<std::string> series = request.series;
+  auto rows = read_export_rows(source, series, request.from, request.to, request.processes);
+  if (auto* error = std::get_if<std::string>(&rows)) return *error;
+  const auto& list = std::get<std::vector<ExportRow>>(rows);
+  if (request.format == ExportFormat::Csv) {
+    write_csv(series, list, request.processes, out);
+  } else {
+    write_json(request, series, list, out);
+  }
+  out.flush();
+  if (!out) return std::string("the export could not be written");
+  return std::nullopt;
+}
+
+std::optional<std::string> export_history_csv_file(const HistorySource& source, int64_t from,
+                                                   int64_t to, const std::filesystem::path& path) {
+  std::filesystem::path partial = path;
+  partial += ".part";
+  {
+    std::ofstream file(partial, std::ios::binary | std::ios::trunc);
+    if (!file) return "cannot write " + partial.string();
+    ExportRequest request;
+    request.from = from;
+    request.to = to;
+    if (auto error = export_history(source, request, file)) {
+      file.close();
+      std::error_code ignored;
+      std::filesystem::remove(partial, ignored);
+      return error;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(partial, path, ec);
+  if (ec) return "cannot write " + path.string() + ": " + ec.message();
+  return std::nullopt;
+}
+
+}  // namespace qv::history

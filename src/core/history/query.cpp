@@ -1,0 +1,215 @@
+#include "history/query.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "history/paths.hpp"
+#include "history/time_text.hpp"
+#include "history/writer_lock.hpp"
+
+namespace qv::history {
+
+namespace {
+
+// A range end more than this outside the recorded span has nothing to show.
+constexpr int64_t kSlackMs = 60000;
+
+struct Opened {
+  std::optional<Store> store;
+  std::string error;
+  std::vector<Sample> unsaved;
+};
+
+Opened open_for_reading(const HistorySource& source) {
+  Opened o;
+  o.store = Store::open(source.database, false, o.error);
+  if (source.recorder) o.unsaved = source.recorder->unsaved();
+  return o;
+}
+
+StoredRow row_of(const Sample& sample, const std::vector<std::string>& series) {
+  StoredRow row;
+  row.t = sample.time_ms;
+  row.period = kPeriodMs;
+  for (const auto& name : series) {
+    auto it = std::find_if(sample.machine.begin(), sample.machine.end(),
+                           [&](const SeriesValue& v) { return v.name == name; });
+    std::optional<double> value;
+    if (it != sample.machine.end()) value = it->value;
+    row.avg.push_back(value);
+    row.min.push_back(value);
+    row.max.push_back(value);
+  }
+  return row;
+}
+
+std::vector<std::string> all_series(Opened& o) {
+  std::vector<std::string> names;
+  std::unordered_set<std::string> seen;
+  if (!o.unsaved.empty()) {
+    for (const auto& v : o.unsaved.back().machine) {
+      if (seen.insert(v.name).second) names.push_back(v.name);
+    }
+  }
+  if (o.store) {
+    for (auto& name : o.store->series_names()) {
+      if (seen.insert(name).second) names.push_back(std::move(name));
+    }
+  }
+  return names;
+}
+
+std::optional<int64_t> oldest_of(Opened& o) {
+  std::optional<int64_t> t = o.store ? o.store->oldest() : std::nullopt;
+  if (!t && !o.unsaved.empty()) t = o.unsaved.front().time_ms;
+  return t;
+}
+
+std::optional<int64_t> newest_of(Opened& o) {
+  if (!o.unsaved.empty()) return o.unsaved.back().time_ms;
+  return o.store ? o.store->newest() : std::nullopt;
+}
+
+std::string missing_history(const Opened& o) {
+  return "no history: " + o.error;
+}
+
+// All rows of the range: the committed ones, then the unsaved ones after them.
+std::vector<StoredRow> range_rows(Opened& o, const std::vector<std::string>& series, int64_t from,
+                                  int64_t to) {
+  std::vector<StoredRow> rows;
+  if (o.store) rows = o.store->rows(series, from, to);
+  int64_t last = rows.empty() ? INT64_MIN : rows.back().t;
+  for (const auto& sample : o.unsaved) {
+    if (sample.time_ms > last && sample.time_ms >= from && sample.time_ms <= to) {
+      rows.push_back(row_of(sample, series));
+    }
+  }
+  return rows;
+}
+
+}  // namespace
+
+Span read_span(const HistorySource& source) {
+  Span span;
+  Opened o = open_for_reading(source);
+  span.oldest = oldest_of(o);
+  span.newest = newest_of(o);
+  span.series = all_series(o);
+  span.recorder = current_recorder(lock_path_for(source.database));
+  std::string problem = source.recorder ? source.recorder->problem() : std::string();
+  if (!problem.empty()) {
+    span.problem = problem;
+  } else if (!o.store && span.recorder == "none" && o.unsaved.empty()) {
+    span.problem = missing_history(o);
+  }
+  return span;
+}
+
+std::variant<std::vector<SeriesPoints>, std::string> read_series(
+    const HistorySource& source, const std::vector<std::string>& series, int64_t from, int64_t to,
+    int64_t points) {
+  Opened o = open_for_reading(source);
+  if (!o.store && o.unsaved.empty()) return missing_history(o);
+  auto known = all_series(o);
+  for (const auto& name : series) {
+    if (std::find(known.begin(), known.end(), name) == known.end()) {
+      return "unknown series `" + name + "`" +
+             (unit_of(name).empty() ? "" : ": it has not been recorded");
+    }
+  }
+  auto oldest = oldest_of(o);
+  auto newest = newest_of(o);
+  if (!oldest || !newest) return std::string("no history: nothing has been recorded yet");
+  if (to < *oldest - kSlackMs || from > *newest + kSlackMs) {
+    return "no samples between " + local_time_text(from) + " and " + local_time_text(to) +
+           ": the history runs from " + local_time_text(*oldest) + " to " +
+           local_time_text(*newest);
+  }
+  auto rows = range_rows(o, series, from, to);
+  std::vector<SeriesPoints> out;
+  for (size_t i = 0; i < series.size(); ++i) {
+    std::vector<SeriesRow> values;
+    values.reserve(rows.size());
+    for (const auto& r : rows) {
+      if (!r.avg[i]) continue;
+      values.push_back(
+          {r.t, r.period, *r.avg[i], r.min[i].value_or(*r.avg[i]), r.max[i].value_or(*r.avg[i])});
+    }
+    out.push_back({series[i], unit_of(series[i]), reduce(values, from, to, points)});
+  }
+  return out;
+}
+
+std::variant<ProcessesAtTime, std::string> read_processes_at(const HistorySource& source,
+                                                             int64_t t) {
+  Opened o = open_for_reading(source);
+  if (!o.store && o.unsaved.empty()) return missing_history(o);
+  auto oldest = oldest_of(o);
+  auto newest = newest_of(o);
+  if (!oldest || !newest) return std::string("no history: nothing has been recorded yet");
+  if (t < *oldest - kSlackMs || t > *newest + kSlackMs) {
+    return "no sample near " + local_time_text(t) + ": the history runs from " +
+           local_time_text(*oldest) + " to " + local_time_text(*newest);
+  }
+  auto distance = [t](int64_t other) { return other > t ? other - t : t - other; };
+  std::optional<int64_t> stored = o.store ? o.store->nearest_process_time(t) : std::nullopt;
+  bool found = stored.has_value();
+  int64_t best = stored.value_or(0);
+  const Sample* unsaved = nullptr;
+  for (const auto& s : o.unsaved) {
+    if (s.processes.empty()) continue;
+    if (!found || distance(s.time_ms) < distance(best)) {
+      found = true;
+      best = s.time_ms;
+      unsaved = &s;
+    }
+  }
+  if (!found) return std::string("no processes have been recorded");
+  ProcessesAtTime answer;
+  answer.time = best;
+  if (unsaved) {
+    int rank = 1;
+    for (const auto& p : unsaved->processes) answer.processes.push_back({rank++, p});
+  } else {
+    answer.processes = o.store->processes_at(best);
+  }
+  return answer;
+}
+
+std::variant<std::vector<ExportRow>, std::string> read_export_rows(const HistorySource& source,
+                                                                   std::vector<std::string>& series,
+                                                                   int64_t from, int64_t to,
+                                                                   bool with_processes) {
+  Opened o = open_for_reading(source);
+  if (!o.store && o.unsaved.empty()) return missing_history(o);
+  auto known = all_series(o);
+  if (series.empty()) {
+    series = known;
+  } else {
+    for (const auto& name : series) {
+      if (std::find(known.begin(), known.end(), name) == known.end()) {
+        return "unknown series `" + name + "`";
+      }
+    }
+  }
+  std::vector<ExportRow> out;
+  for (auto& row : range_rows(o, series, from, to)) {
+    ExportRow e;
+    if (with_processes) {
+      if (o.store) e.processes = o.store->processes_at(row.t);
+      if (e.processes.empty()) {
+        for (const auto& s : o.unsaved) {
+          if (s.time_ms != row.t) continue;
+          int rank = 1;
+          for (const auto& p : s.processes) e.processes.push_back({rank++, p});
+        }
+      }
+    }
+    e.row = std::move(row);
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+}  // namespace qv::history

@@ -1,0 +1,101 @@
+#pragma once
+// The recorder: every period it takes a sample through the Sampler and keeps it; every batch it
+// writes the kept samples in one transaction. It records only while it holds the writer lock
+// (the window and the service never both write); without it, it asks for the lock again each
+// period. A full disk pauses the writing (one line on standard error) until a write succeeds
+// again; a damaged database is moved aside and a new one started.
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "history/sample.hpp"
+#include "history/sampler.hpp"
+#include "history/store.hpp"
+#include "history/writer_lock.hpp"
+#include "system/sysroot.hpp"
+
+namespace qv::history {
+
+struct RecorderOptions {
+  SysRoot root;
+  std::filesystem::path database;
+  std::string role = "window";  // what the lock file says: "window" or "service"
+  // Samples written per transaction: 10 samples, one write every 20 s at the 2 s period.
+  size_t batch = 10;
+  int64_t period_ms = kPeriodMs;
+  // Retention: full resolution this long, minutes until keep_ms, at most max_bytes of data.
+  int64_t full_ms = int64_t{48} * 3600 * 1000;
+  int64_t keep_ms = int64_t{30} * 24 * 3600 * 1000;
+  int64_t max_bytes = int64_t{500} * 1000 * 1000;
+  // How often retention runs.
+  int64_t retention_every_ms = int64_t{10} * 60 * 1000;
+  // Samples kept in memory while the disk is full; older ones are dropped (a gap).
+  size_t max_unsaved = 900;
+  std::ostream* log = nullptr;  // standard error when null
+};
+
+class Recorder {
+ public:
+  explicit Recorder(RecorderOptions options);
+  ~Recorder();
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
+
+  // Runs the recorder on a thread of its own until stop().
+  void start();
+  // Wakes the thread, writes what is kept and waits for it to end. Safe to call twice.
+  void stop();
+
+  // Takes the writer lock when it is free and opens the database: true when this recorder may
+  // record. tick() does it first.
+  bool begin();
+  // One period's work, for the thread and for tests that set the clocks: takes the lock when
+  // free, takes a sample, and writes the batch when it is full. True while recording.
+  bool tick(int64_t wall_ms, double monotonic_s);
+  // Writes the kept samples now; false when they could not be written (they stay kept).
+  bool flush();
+  // Retention now (the thread runs it every retention_every_ms).
+  bool retain(int64_t now_ms);
+
+  // Thread-safe views for the commands and for other readers of the live figures.
+  bool recording() const;
+  std::optional<Sample> latest() const;
+  // Samples taken but not yet written, oldest first.
+  std::vector<Sample> unsaved() const;
+  // Why the recorder cannot record (the directory is read-only, say); empty when it can or
+  // when another process records.
+  std::string problem() const;
+  const std::filesystem::path& database() const { return options_.database; }
+
+ private:
+  void run();
+  std::ostream& log() const;
+  bool ensure_store();
+
+  RecorderOptions options_;
+  Sampler sampler_;
+  std::optional<WriterLock> lock_;
+  std::optional<Store> store_;
+  bool paused_ = false;           // the last write found the disk full
+  std::string reported_failure_;  // the last failure written to the log, said once
+  int64_t last_retention_ms_ = 0;
+
+  mutable std::mutex mutex_;  // guards the fields below, read by other threads
+  std::vector<Sample> unsaved_;
+  std::optional<Sample> latest_;
+  std::string problem_;
+  bool recording_ = false;
+
+  std::mutex wake_mutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace qv::history

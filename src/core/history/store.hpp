@@ -1,0 +1,107 @@
+#pragma once
+// The history database: one SQLite file in WAL mode with a schema version and its migrations,
+// samples written in batches, the queries the commands and the export use, and retention.
+//
+// Schema (version 1):
+//   layouts(id, names)            the series names of a sample, in order, joined by line feeds
+//   samples(t, period, layout, avg, min, max)
+//                                 one row per instant (period 2000) or per minute (60000); the
+//                                 values are doubles in the layout's order; min and max only
+//                                 for minutes (null: equal to avg)
+//   processes(id, pid, start_time, name, user, command)   each process seen, once
+//   process_samples(t, rank, process, cpu, memory, read, write)   the busiest of each row
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "history/sample.hpp"
+#include "history/sqlite.hpp"
+
+namespace qv::history {
+
+inline constexpr int kSchemaVersion = 1;
+inline constexpr int64_t kMinuteMs = 60000;
+
+// One stored row, decoded: the values of the series the reader asked for (nothing where the
+// row lacks a series).
+struct StoredRow {
+  int64_t t = 0;
+  int64_t period = kPeriodMs;
+  std::vector<std::optional<double>> avg;
+  std::vector<std::optional<double>> min;
+  std::vector<std::optional<double>> max;
+};
+
+struct StoredProcess {
+  int rank = 0;
+  ProcessFigures figures;
+};
+
+// What a write did.
+// Full: the disk (or the size SQLite may use) is full. Damaged: the file is not a sound
+// database any more. In every failure nothing of the batch was kept.
+enum class WriteResult { Ok, Full, Damaged, Failed };
+
+class Store {
+ public:
+  // Opens the database at `path`, creating it and migrating its schema when `writable`. A file
+  // that is not a database, or is damaged, is renamed aside with a time stamp (writable only)
+  // and a new one started; `note` then tells where it went. On failure gives nothing and the
+  // reason in `error`.
+  static std::optional<Store> open(const std::filesystem::path& path, bool writable,
+                                   std::string& error, std::string* note = nullptr);
+
+  // Writes the samples in one transaction.
+  WriteResult write(const std::vector<Sample>& batch);
+  // The error text of the last failure.
+  std::string error() const { return last_error_.empty() ? db_.error() : last_error_; }
+
+  std::optional<int64_t> oldest();
+  std::optional<int64_t> newest();
+  // Every series name stored, in the order of the newest samples' figures, older names after.
+  std::vector<std::string> series_names();
+  // The rows between two times (inclusive), oldest first, with the named series.
+  std::vector<StoredRow> rows(const std::vector<std::string>& series, int64_t from, int64_t to);
+  // The time of the sample with processes nearest `t`; nothing when none is stored.
+  std::optional<int64_t> nearest_process_time(int64_t t);
+  std::vector<StoredProcess> processes_at(int64_t t);
+
+  // Retention, run by the writer now and then: full-resolution rows older than `full_ms` before
+  // `now` become one row per minute (the minute's mean, least and greatest values, and the
+  // busiest processes by the minute's means); rows older than `keep_ms` go; then the oldest
+  // rows go until the data takes at most `max_bytes`. False when a step failed (see error()).
+  bool apply_retention(int64_t now, int64_t full_ms, int64_t keep_ms, int64_t max_bytes);
+  // Bytes the data takes in the file (pages in use).
+  int64_t used_bytes();
+
+  Database& database() { return db_; }
+
+ private:
+  explicit Store(Database db) : db_(std::move(db)) {}
+  std::optional<int64_t> layout_id(const std::vector<SeriesValue>& values);
+  std::optional<int64_t> process_id(const ProcessFigures& p);
+  bool write_row(int64_t t, int64_t period, const std::vector<SeriesValue>& avg,
+                 const std::vector<double>* min, const std::vector<double>* max,
+                 const std::vector<ProcessFigures>& processes);
+  bool downsample_minute(int64_t minute);
+  bool delete_before(int64_t t);
+  const std::vector<std::string>& layout_names(int64_t id);
+
+  Database db_;
+  std::string last_error_;
+  int last_code_ = SQLITE_OK;
+  std::unordered_map<std::string, int64_t> layout_ids_;   // joined names -> id
+  std::unordered_map<std::string, int64_t> process_ids_;  // identity key -> id
+  std::map<int64_t, std::vector<std::string>> layouts_;   // id -> names, as read
+};
+
+// The schema migrations, from the empty file (version 0) up to kSchemaVersion. Each step runs
+// in the transaction that sets the new version. False with the error when a step fails or the
+// file is of a newer version than this program knows.
+bool migrate(Database& db, std::string& error);
+
+}  // namespace qv::history

@@ -1,0 +1,158 @@
+// The store's queries: the span, the series names, the rows of a range and the processes of an
+// instant.
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+#include "history/store.hpp"
+#include "system/text.hpp"
+
+namespace qv::history {
+
+namespace {
+
+std::vector<std::string> split_names(std::string_view joined) {
+  std::vector<std::string> names;
+  if (joined.empty()) return names;
+  size_t start = 0;
+  while (true) {
+    size_t end = joined.find('\n', start);
+    names.emplace_back(joined.substr(start, end - start));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return names;
+}
+
+// The value at `index` of a blob of doubles; nothing past its end.
+std::optional<double> value_at(std::string_view blob, size_t index) {
+  if ((index + 1) * sizeof(double) > blob.size()) return std::nullopt;
+  double value;
+  std::memcpy(&value, blob.data() + index * sizeof(double), sizeof value);
+  return value;
+}
+
+}  // namespace
+
+std::optional<int64_t> Store::oldest() {
+  return db_.query_int("SELECT min(t) FROM samples");
+}
+
+std::optional<int64_t> Store::newest() {
+  return db_.query_int("SELECT max(t) FROM samples");
+}
+
+int64_t Store::used_bytes() {
+  auto pages = db_.query_int("PRAGMA page_count").value_or(0);
+  auto free_pages = db_.query_int("PRAGMA freelist_count").value_or(0);
+  auto page_size = db_.query_int("PRAGMA page_size").value_or(4096);
+  return (pages - free_pages) * page_size;
+}
+
+const std::vector<std::string>& Store::layout_names(int64_t id) {
+  if (auto it = layouts_.find(id); it != layouts_.end()) return it->second;
+  Statement stmt = db_.prepare("SELECT names FROM layouts WHERE id = ?1");
+  stmt.bind(1, id);
+  std::vector<std::string> names;
+  if (stmt.step() == SQLITE_ROW) names = split_names(stmt.column_text(0));
+  return layouts_.emplace(id, std::move(names)).first->second;
+}
+
+std::vector<std::string> Store::series_names() {
+  // Layouts still used by a row, the newest first.
+  Statement stmt = db_.prepare(
+      "SELECT names FROM (SELECT l.names AS names,"
+      " (SELECT max(t) FROM samples s WHERE s.layout = l.id) AS last FROM layouts l)"
+      " WHERE last IS NOT NULL ORDER BY last DESC");
+  std::vector<std::string> names;
+  std::unordered_set<std::string> seen;
+  while (stmt && stmt.step() == SQLITE_ROW) {
+    for (auto& name : split_names(stmt.column_text(0))) {
+      if (seen.insert(name).second) names.push_back(std::move(name));
+    }
+  }
+  return names;
+}
+
+std::vector<StoredRow> Store::rows(const std::vector<std::string>& series, int64_t from,
+                                   int64_t to) {
+  Statement stmt = db_.prepare(
+      "SELECT t, period, layout, avg, min, max FROM samples WHERE t >= ?1 AND t <= ?2 ORDER BY t");
+  stmt.bind(1, from).bind(2, to);
+  std::vector<StoredRow> rows;
+  // Per layout, where each asked series sits in its blobs (-1: not there).
+  std::map<int64_t, std::vector<int>> positions;
+  while (stmt && stmt.step() == SQLITE_ROW) {
+    StoredRow row;
+    row.t = stmt.column_int(0);
+    row.period = stmt.column_int(1);
+    int64_t layout = stmt.column_int(2);
+    auto found = positions.find(layout);
+    if (found == positions.end()) {
+      const auto& names = layout_names(layout);
+      std::vector<int> where;
+      for (const auto& s : series) {
+        auto it = std::find(names.begin(), names.end(), s);
+        where.push_back(it == names.end() ? -1 : static_cast<int>(it - names.begin()));
+      }
+      found = positions.emplace(layout, std::move(where)).first;
+    }
+    auto avg = stmt.column_blob(3);
+    auto min = stmt.column_is_null(4) ? avg : stmt.column_blob(4);
+    auto max = stmt.column_is_null(5) ? avg : stmt.column_blob(5);
+    for (int at : found->second) {
+      if (at < 0) {
+        row.avg.emplace_back();
+        row.min.emplace_back();
+        row.max.emplace_back();
+        continue;
+      }
+      auto index = static_cast<size_t>(at);
+      row.avg.push_back(value_at(avg, index));
+      row.min.push_back(value_at(min, index));
+      row.max.push_back(value_at(max, index));
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::optional<int64_t> Store::nearest_process_time(int64_t t) {
+  Statement before =
+      db_.prepare("SELECT t FROM process_samples WHERE t <= ?1 ORDER BY t DESC LIMIT 1");
+  before.bind(1, t);
+  Statement after = db_.prepare("SELECT t FROM process_samples WHERE t >= ?1 ORDER BY t LIMIT 1");
+  after.bind(1, t);
+  std::optional<int64_t> a;
+  std::optional<int64_t> b;
+  if (before.step() == SQLITE_ROW) a = before.column_int(0);
+  if (after.step() == SQLITE_ROW) b = after.column_int(0);
+  if (a && b) return (t - *a <= *b - t) ? a : b;
+  return a ? a : b;
+}
+
+std::vector<StoredProcess> Store::processes_at(int64_t t) {
+  Statement stmt = db_.prepare(
+      "SELECT s.rank, p.pid, p.start_time, p.name, p.user, p.command, s.cpu, s.memory, s.read,"
+      " s.write FROM process_samples s JOIN processes p ON p.id = s.process WHERE s.t = ?1"
+      " ORDER BY s.rank");
+  stmt.bind(1, t);
+  std::vector<StoredProcess> out;
+  while (stmt && stmt.step() == SQLITE_ROW) {
+    StoredProcess p;
+    p.rank = static_cast<int>(stmt.column_int(0));
+    p.figures.pid = static_cast<uint32_t>(stmt.column_int(1));
+    p.figures.start_time = static_cast<uint64_t>(stmt.column_int(2));
+    p.figures.name = stmt.column_text(3);
+    p.figures.user = stmt.column_text(4);
+    p.figures.command = stmt.column_text(5);
+    p.figures.cpu = stmt.column_double(6);
+    p.figures.memory = static_cast<uint64_t>(stmt.column_int(7));
+    p.figures.read = stmt.column_double(8);
+    p.figures.write = stmt.column_double(9);
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+}  // namespace qv::history

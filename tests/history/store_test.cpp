@@ -1,0 +1,177 @@
+// The history database: its schema version, retention (minutes after 48 hours, nothing after 30
+// days, a size cap), and the answers of the commands over it.
+#include "history/store.hpp"
+
+#include <gtest/gtest.h>
+
+#include "history/commands.hpp"
+#include "history/query.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qv::history;
+
+constexpr int64_t kHour = 3600 * 1000;
+constexpr int64_t kDay = 24 * kHour;
+
+// A sample whose cpu figure is `cpu` and whose busiest process is `name` at that share.
+Sample sample_at(int64_t t, double cpu, const std::string& name = "worker") {
+  Sample s;
+  s.time_ms = t;
+  s.machine = {{"cpu", cpu}, {"memory/used", 1e9}};
+  s.processes = {{.pid = 42,
+                  .start_time = 7,
+                  .name = name,
+                  .user = "ann",
+                  .command = name + " -x",
+                  .cpu = cpu,
+                  .memory = 1000,
+                  .read = 0,
+                  .write = 0}};
+  return s;
+}
+
+Store open_store(const fs::path& path) {
+  std::string error;
+  auto store = Store::open(path, true, error);
+  EXPECT_TRUE(store) << error;
+  return std::move(*store);
+}
+
+TEST(HistoryStore, SchemaVersionAndNewerFilesRefused) {
+  qvtest::ScratchDir scratch;
+  auto path = scratch.path / "h.sqlite";
+  {
+    Store store = open_store(path);
+    EXPECT_EQ(store.database().query_int("PRAGMA user_version"), kSchemaVersion);
+    EXPECT_EQ(store.database().query_int("PRAGMA auto_vacuum"), 2);  // incremental
+    // WAL: readers see committed batches while the writer goes on.
+    Statement mode = store.database().prepare("PRAGMA journal_mode");
+    ASSERT_EQ(mode.step(), SQLITE_ROW);
+    EXPECT_EQ(mode.column_text(0), "wal");
+    store.database().exec("PRAGMA user_version = 99");
+  }
+  std::string error;
+  EXPECT_FALSE(Store::open(path, true, error));
+  EXPECT_NE(error.find("schema version 99"), std::string::npos) << error;
+  EXPECT_TRUE(fs::exists(path));  // a newer file is left alone, not moved aside
+}
+
+TEST(HistoryStore, RetentionMakesMinutesThenDropsOldRows) {
+  qvtest::ScratchDir scratch;
+  Store store = open_store(scratch.path / "h.sqlite");
+  const int64_t now = 40 * kDay;
+  // Three minutes of 2 s samples 3 days ago, one of them with a 3-sample spike by "spiky";
+  // two minutes 31 days ago; one recent minute.
+  std::vector<Sample> batch;
+  const int64_t old_start = now - 3 * kDay;
+  for (int i = 0; i < 90; ++i) {
+    bool spike = i >= 40 && i < 43;
+    batch.push_back(sample_at(old_start + i * 2000, spike ? 95.0 : 10.0, spike ? "spiky" : "calm"));
+  }
+  for (int i = 0; i < 60; ++i) batch.push_back(sample_at(now - 31 * kDay + i * 2000, 1.0));
+  for (int i = 0; i < 30; ++i) batch.push_back(sample_at(now - 10 * 60000 + i * 2000, 5.0));
+  ASSERT_EQ(store.write(batch), WriteResult::Ok);
+
+  ASSERT_TRUE(store.apply_retention(now, 48 * kHour, 30 * kDay, int64_t{500} * 1000 * 1000))
+      << store.error();
+  // The 31-day-old rows are gone; the old minutes are one row each; the recent ones untouched.
+  EXPECT_EQ(store.oldest(), old_start);
+  EXPECT_EQ(store.database().query_int("SELECT count(*) FROM samples WHERE period = 60000"), 3);
+  EXPECT_EQ(store.database().query_int("SELECT count(*) FROM samples WHERE period = 2000"), 30);
+  auto rows = store.rows({"cpu"}, old_start, old_start + 3 * 60000);
+  ASSERT_EQ(rows.size(), 3u);
+  // Minute 2 (samples 30-59) holds the spike: mean (27 * 10 + 3 * 95) / 30, least 10, most 95.
+  EXPECT_DOUBLE_EQ(*rows[1].avg[0], 18.5);
+  EXPECT_DOUBLE_EQ(*rows[1].min[0], 10.0);
+  EXPECT_DOUBLE_EQ(*rows[1].max[0], 95.0);
+  EXPECT_DOUBLE_EQ(*rows[0].max[0], 10.0);
+  // The minute's busiest processes, by their means over the minute: spiky 3 * 95 / 30 = 9.5,
+  // calm 27 * 10 / 30 = 9.
+  auto procs = store.processes_at(rows[1].t);
+  ASSERT_EQ(procs.size(), 2u);
+  EXPECT_EQ(procs[0].figures.name, "spiky");
+  EXPECT_DOUBLE_EQ(procs[0].figures.cpu, 9.5);
+  EXPECT_EQ(procs[1].figures.name, "calm");
+  EXPECT_DOUBLE_EQ(procs[1].figures.cpu, 9.0);
+  // A second run changes nothing.
+  ASSERT_TRUE(store.apply_retention(now, 48 * kHour, 30 * kDay, int64_t{500} * 1000 * 1000));
+  EXPECT_EQ(store.database().query_int("SELECT count(*) FROM samples"), 33);
+}
+
+TEST(HistoryStore, SizeCapDropsTheOldestFirst) {
+  qvtest::ScratchDir scratch;
+  Store store = open_store(scratch.path / "h.sqlite");
+  const int64_t now = 10 * kDay;
+  std::vector<Sample> batch;
+  for (int i = 0; i < 20000; ++i) batch.push_back(sample_at(now - kDay + i * 2000, i % 100));
+  ASSERT_EQ(store.write(batch), WriteResult::Ok);
+  const int64_t before = store.used_bytes();
+  const int64_t cap = before / 2;
+  ASSERT_TRUE(store.apply_retention(now, 48 * kHour, 30 * kDay, cap)) << store.error();
+  EXPECT_LE(store.used_bytes(), cap);
+  EXPECT_GT(store.used_bytes(), 0);
+  // What is left is the newest end.
+  EXPECT_EQ(store.newest(), now - kDay + 19999 * 2000);
+  EXPECT_GT(*store.oldest(), now - kDay);
+}
+
+TEST(HistoryCommands, AnswersAndClearErrors) {
+  qvtest::ScratchDir scratch;
+  auto path = scratch.path / "h.sqlite";
+  {
+    Store store = open_store(path);
+    std::vector<Sample> batch;
+    for (int i = 0; i < 30; ++i) batch.push_back(sample_at(1'000'000 + i * 2000, i == 10 ? 80 : 5));
+    ASSERT_EQ(store.write(batch), WriteResult::Ok);
+  }
+  HistorySource source{path, nullptr};
+  auto span = to_json(read_span(source));
+  EXPECT_EQ(span.dump(), R"({"oldest":1000000,"newest":1058000,"period_ms":2000,"recorder":"none",)"
+                         R"("series":["cpu","memory/used"],"problem":null})");
+
+  auto answer = read_series(source, {"cpu"}, 1'000'000, 1'060'000, 5);
+  ASSERT_TRUE(std::holds_alternative<std::vector<SeriesPoints>>(answer));
+  auto json = to_json(std::get<std::vector<SeriesPoints>>(answer));
+  ASSERT_EQ(json[0]["points"].size(), 5u);
+  EXPECT_EQ(json[0]["name"], "cpu");
+  EXPECT_EQ(json[0]["unit"], "percent");
+  EXPECT_EQ(json[0]["points"][1].dump(), R"({"t":1012000,"avg":17.5,"min":5.0,"max":80.0})");
+
+  auto at = read_processes_at(source, 1'020'900);
+  ASSERT_TRUE(std::holds_alternative<ProcessesAtTime>(at));
+  EXPECT_EQ(to_json(std::get<ProcessesAtTime>(at)).dump(),
+            R"({"time":1020000,"processes":[{"rank":1,"pid":"42","name":"worker","user":"ann",)"
+            R"("command":"worker -x","cpu":80.0,"memory":1000,"read":0.0,"write":0.0}]})");
+
+  struct Refusal {
+    std::vector<std::string> series;
+    int64_t from, to;
+    const char* text;
+  } refusals[] = {
+      {{"cpu", "disk/sdz/read"}, 1'000'000, 1'060'000, "series `disk/sdz/read`"},
+      {{"bogus"}, 1'000'000, 1'060'000, "unknown series `bogus`"},
+      {{"cpu"}, 5'000'000, 6'000'000, "no samples between"},
+  };
+  for (const auto& r : refusals) {
+    auto refused = read_series(source, r.series, r.from, r.to, 100);
+    ASSERT_TRUE(std::holds_alternative<std::string>(refused)) << r.text;
+    EXPECT_NE(std::get<std::string>(refused).find(r.text), std::string::npos)
+        << std::get<std::string>(refused);
+  }
+  auto far = read_processes_at(source, 9'000'000);
+  ASSERT_TRUE(std::holds_alternative<std::string>(far));
+  EXPECT_NE(std::get<std::string>(far).find("no sample near"), std::string::npos);
+
+  HistorySource missing{scratch.path / "none/h.sqlite", nullptr};
+  auto nothing = read_series(missing, {"cpu"}, 0, 1000, 10);
+  ASSERT_TRUE(std::holds_alternative<std::string>(nothing));
+  EXPECT_NE(std::get<std::string>(nothing).find("no history"), std::string::npos);
+  auto missing_span = read_span(missing);
+  EXPECT_FALSE(missing_span.oldest);
+  ASSERT_TRUE(missing_span.problem);
+}
+
+}  // namespace
