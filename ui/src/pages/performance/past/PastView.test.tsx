@@ -85,6 +85,11 @@ describe('a past range', () => {
       'Nothing was recorded in this range.',
     ],
     [
+      'a history that stopped before the range says so',
+      { oldest: Date.now() - 90 * 60_000, newest: Date.now() - 60 * 60_000 },
+      'Nothing was recorded in this range.',
+    ],
+    [
       'a device that is not recorded says so',
       { series: ['memory/used'] },
       'This device has no recorded history yet.',

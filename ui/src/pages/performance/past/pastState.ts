@@ -29,17 +29,23 @@ export type PastState =
       series: DrawnSeries[];
     };
 
-/** The request for `get_history`, or the state to show when there is nothing to ask. */
+/**
+ * The series to ask `get_history` for over `from`..`to`, or the state to show when there is
+ * nothing to ask: a history that cannot be read, a device it does not record, a range that its
+ * samples do not reach.
+ */
 export function historyRequest(
   span: HistorySpan,
   wanted: ViewSeries | null,
+  range: { from: number; to: number },
 ): { ask: string[] } | PastState {
   if (span.problem !== null && span.problem !== undefined) {
     return { kind: 'unavailable', problem: String(span.problem) };
   }
   const names = wanted ? recordedSeries(wanted, Array.isArray(span.series) ? span.series : []) : [];
-  if (span.oldest === null) return { kind: 'nothing' };
+  if (span.oldest === null || span.newest === null) return { kind: 'nothing' };
   if (names.length === 0) return { kind: 'not_recorded' };
+  if (span.newest < range.from || span.oldest > range.to) return { kind: 'nothing' };
   return { ask: names };
 }
 

@@ -30,12 +30,12 @@ export function usePastHistory(
         const span = await callCommand('get_history_span');
         if (!alive) return;
         period = span.period_ms;
-        const request = historyRequest(span, wanted);
+        const { from, to } = rangeWindow(range, Date.now());
+        const request = historyRequest(span, wanted, { from, to });
         if (!('ask' in request)) {
           setState(request);
           return;
         }
-        const { from, to } = rangeWindow(range, Date.now());
         const answer = await callCommand('get_history', {
           series: request.ask,
           from,
