@@ -83,9 +83,11 @@ describe('a spike in the recorded history', () => {
       const g = await app.execute(GRAPH);
       return g && g.times.some((t) => t > ended + 2000) ? g : null;
     });
-    // The spike: the greatest value the graph shows. It lies within the burn, and it is at
-    // least most of one core's share of the whole processor.
-    const peak = graph.maxima.indexOf(Math.max(...graph.maxima));
+    // The spike: the greatest value the graph shows from the burn's start on (the window's own
+    // start, just before, may be busy too). It lies within the burn, and it is at least most of
+    // one core's share of the whole processor.
+    const since = graph.times.map((t, i) => (t >= started - 2000 ? graph.maxima[i] : -1));
+    const peak = since.indexOf(Math.max(...since));
     const peakTime = graph.times[peak];
     assert.ok(peakTime >= started - 2000 && peakTime <= ended + 2000, `peak at ${peakTime}, burn ${started}..${ended}`);
     assert.ok(graph.maxima[peak] >= 60 / availableParallelism(), `peak ${graph.maxima[peak]} %`);

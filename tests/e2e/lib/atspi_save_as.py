@@ -57,15 +57,14 @@ def main():
     if answer == "--cancel":
         button(dialog, "Cancel").queryAction().doAction(0)
         return 0
-    # The name field: the focused editable text of the dialog.
-    for acc in walk(dialog):
-        states = acc.getState()
-        if (acc.getRole() == pyatspi.ROLE_TEXT and states.contains(pyatspi.STATE_EDITABLE)
-                and states.contains(pyatspi.STATE_FOCUSED)):
-            acc.queryEditableText().setTextContents(answer)
-            break
-    else:
-        raise SystemExit("the dialog has no focused name field")
+    # The name field: the dialog's first editable text (the focused one, where the window
+    # manager gives the dialog the focus; under a bare X server none has it).
+    fields = [acc for acc in walk(dialog)
+              if acc.getRole() == pyatspi.ROLE_TEXT and acc.getState().contains(pyatspi.STATE_EDITABLE)]
+    focused = [acc for acc in fields if acc.getState().contains(pyatspi.STATE_FOCUSED)]
+    if not fields:
+        raise SystemExit("the dialog has no name field")
+    (focused or fields)[0].queryEditableText().setTextContents(answer)
     button(dialog, "Save").queryAction().doAction(0)
     return 0
 
