@@ -101,11 +101,15 @@ describe('a spike in the recorded history', () => {
       app.execute(`
         const panel = document.querySelector('[data-view="CPU"] [data-moment-panel]');
         const rows = panel ? [...panel.querySelectorAll('tbody tr')] : [];
-        return rows.length ? { title: panel.querySelector('h3').textContent,
+        return rows.length ? { title: panel.querySelector('h3').textContent, time: Number(panel.dataset.time),
                                names: rows.map((r) => r.dataset.process) } : null;`),
     );
     await app.screenshot(join(screenshots, 'history-spike-panel.png'));
     assert.match(rows.title, /^At \d\d:\d\d:\d\d$/);
-    assert.equal(rows.names[0], BURNER, `busiest: ${rows.names.join(', ')}`);
+    assert.equal(
+      rows.names[0],
+      BURNER,
+      `busiest at ${rows.time} (peak ${peakTime}, ${graph.maxima[peak]} %; burn ${started}..${ended}): ${rows.names.join(', ')}`,
+    );
   });
 });
