@@ -1,6 +1,10 @@
 // quorvane-call NAME [ARGS-JSON]: runs one command through the program's own dispatcher and
 // command table, prints the JSON reply, and exits 0 for a success reply, 1 for an error reply.
 // quorvane-call --list names the commands; --help and --version answer as usual.
+// quorvane-call --serve answers requests read line by line (see remote/serve_protocol.hpp).
+#include <signal.h>
+#include <unistd.h>
+
 #include <asio/thread_pool.hpp>
 #include <future>
 #include <iostream>
@@ -10,16 +14,19 @@
 #include "history/commands.hpp"
 #include "history/paths.hpp"
 #include "protocol/dispatcher.hpp"
+#include "remote/serve.hpp"
 
 namespace {
 
 constexpr char kUsage[] =
     "usage: quorvane-call NAME [ARGS-JSON]\n"
-    "       quorvane-call --list | --help | --version\n"
+    "       quorvane-call --serve | --list | --help | --version\n"
     "Runs one command of the program's command table and prints its JSON reply; exits 0 for a\n"
     "success reply, 1 for an error reply.\n"
     "  ARGS-JSON is an object whose keys are the command's arguments,\n"
     "  for example '{\"configs\": {\"language\": \"fr\"}}'\n"
+    "  --serve    answer one JSON request a line on standard input, one answer a line on\n"
+    "             standard output (the protocol of quorvane --ssh), until the input ends\n"
     "  --list     print the command names, one a line\n"
     "  --help     print this help\n"
     "  --version  print the version\n";
@@ -42,6 +49,14 @@ int run_option(std::string_view option) {
   if (option == "--version") {
     std::cout << "quorvane-call " << QV_VERSION << '\n';
     return 0;
+  }
+  if (option == "--serve") {
+    // A reader that has gone (the connection dropped) ends the serving with status 1 instead
+    // of the signal.
+    ::signal(SIGPIPE, SIG_IGN);
+    asio::thread_pool pool(4);
+    return qv::remote::serve(STDIN_FILENO, STDOUT_FILENO, program_commands(),
+                             qv::SysRoot::from_env(), pool, QV_VERSION);
   }
   if (option == "--list") {
     for (const qv::Command& command : program_commands()) std::cout << command.name << '\n';

@@ -64,13 +64,13 @@ std::string reply_script(std::uint32_t id, std::string json_text) {
 namespace {
 
 void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
-  auto* dispatcher = static_cast<Dispatcher*>(data);
+  auto* router = static_cast<CommandRouter*>(data);
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   // The host's message function posts JSON text; anything else posted on the channel is turned
-  // into JSON here so the dispatcher can judge (and drop) it like any malformed message.
+  // into JSON here so the router can judge (and drop) it like any malformed message.
   gchar* text =
       jsc_value_is_string(value) ? jsc_value_to_string(value) : jsc_value_to_json(value, 0);
-  dispatcher->handle(text ? text : "");
+  router->handle(text ? text : "");
   g_free(text);
 }
 
@@ -104,7 +104,7 @@ void free_reply(gpointer data) {
 
 }  // namespace
 
-void install_message_handler(WebKitUserContentManager* manager, Dispatcher& dispatcher) {
+void install_message_handler(WebKitUserContentManager* manager, CommandRouter& router) {
   std::string source = host_message_script();
   WebKitUserScript* script =
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -114,7 +114,7 @@ void install_message_handler(WebKitUserContentManager* manager, Dispatcher& disp
 
   std::string signal = "script-message-received::";
   signal.append(kMessageHandlerName);
-  g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_script_message), &dispatcher);
+  g_signal_connect(manager, signal.c_str(), G_CALLBACK(on_script_message), &router);
   if (!webkit_user_content_manager_register_script_message_handler(manager, kMessageHandlerName)) {
     std::cerr << "quorvane: could not register the script message handler\n";
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "command_router.hpp"
 #include "protocol/dispatcher.hpp"
 
 namespace qv::app {
@@ -22,9 +23,9 @@ std::string host_message_script();
 // reloaded while the command ran).
 std::string reply_script(std::uint32_t id, std::string json_text);
 
-// Installs the host's message function and routes every message text to `dispatcher` on the UI
-// thread. The dispatcher must live as long as the content manager.
-void install_message_handler(WebKitUserContentManager* manager, Dispatcher& dispatcher);
+// Installs the host's message function and routes every message text to `router` on the UI
+// thread. The router must live as long as the content manager.
+void install_message_handler(WebKitUserContentManager* manager, CommandRouter& router);
 
 // A reply sink for the dispatcher that may be called from any thread: the reply hops to the UI
 // thread and runs in `view`. Replies that arrive after the view is gone are dropped.

@@ -18,6 +18,7 @@
 #include "history/recorder.hpp"
 #include "history_modes.hpp"
 #include "settings/config.hpp"
+#include "ssh_option.hpp"
 #include "window.hpp"
 
 namespace {
@@ -33,6 +34,7 @@ struct Program {
 // An option that the program answers on its own, without a window: it runs before GTK opens
 // the display, and what it returns is the exit status. Modes that run without a display take
 // their place in this table; GApplication hands their values over in the options dictionary.
+// An option that changes the window instead returns -1 from `run`: the window opens.
 struct HeadlessOption {
   const char* name;
   GOptionArg arg;
@@ -70,12 +72,15 @@ const HeadlessOption kHeadlessOptions[] = {
      "NAMES", qv::app::refuse_export_option_alone},
     {"processes", G_OPTION_ARG_NONE, "With --export: also the busiest processes of each sample",
      nullptr, qv::app::refuse_export_option_alone},
+    {"ssh", G_OPTION_ARG_STRING, "Show another machine, over the user's own ssh",
+     "[USER@]HOST[:PORT]", qv::app::read_ssh_option},
 };
 
 constexpr char kEnvironmentHelp[] =
     "Environment:\n"
     "  QUORVANE_SYSROOT=DIR      read /proc, /sys and /etc/passwd under DIR instead of /\n"
-    "  QUORVANE_AUTOMATION=1     let WebKitWebDriver drive the window";
+    "  QUORVANE_AUTOMATION=1     let WebKitWebDriver drive the window\n"
+    "  QUORVANE_SSH=PROGRAM      the ssh client --ssh runs (default: ssh from PATH)";
 
 // The program takes options only. GOption reports an unknown option as an error; a word that
 // is not an option is made one too, here, after the whole line is parsed.
@@ -132,7 +137,8 @@ gint on_handle_local_options(GApplication* app, GVariantDict* options, gpointer)
   // number parsing and formatting must not follow LC_NUMERIC, in the window or without it.
   std::setlocale(LC_NUMERIC, "C");
   for (const HeadlessOption& option : kHeadlessOptions) {
-    if (g_variant_dict_contains(options, option.name)) return option.run(options);
+    if (!g_variant_dict_contains(options, option.name)) continue;
+    if (int status = option.run(options); status >= 0) return status;
   }
   if (!gtk_init_check(nullptr, nullptr)) {
     std::cerr << "quorvane: failed to initialise GTK: no display (neither DISPLAY nor "
@@ -142,7 +148,8 @@ gint on_handle_local_options(GApplication* app, GVariantDict* options, gpointer)
   // One window per desktop session: a second launch hands over to the first through the session
   // bus. Under automation (the end-to-end tests run several programs at once), or without a
   // session bus, every launch runs on its own.
-  if (qv::app::automation_requested() || !session_bus_reachable()) {
+  // A window on another machine stands alone too: a later plain launch must not hand over to it.
+  if (qv::app::automation_requested() || qv::app::ssh_target() || !session_bus_reachable()) {
     g_application_set_flags(
         app, GApplicationFlags(g_application_get_flags(app) | G_APPLICATION_NON_UNIQUE));
   }

@@ -10,6 +10,7 @@
 #include "bridge.hpp"
 #include "icon.hpp"
 #include "page_scheme.hpp"
+#include "ssh_option.hpp"
 
 namespace qv::app {
 
@@ -143,14 +144,25 @@ GtkWindow* open_window(GtkApplication* app, const CommandEnv& env, const Command
                                             "is-controlled-by-automation", automation, nullptr));
   g_object_unref(settings);
 
-  // The dispatcher lives until the process ends: worker tasks still running when the window
-  // closes hold on to it, and they are abandoned, not awaited.
+  // The dispatcher and the router live until the process ends: worker tasks still running when
+  // the window closes hold on to them, and they are abandoned, not awaited.
   auto* dispatcher = new Dispatcher(commands, env, reply_sink_for(view));
-  install_message_handler(content, *dispatcher);
+  std::string title = "quorvane";
+  std::shared_ptr<remote::SshLink> link;
+  const auto& target = ssh_target();
+  if (target) {
+    title += " \u2014 " + target->text;
+    link = remote::SshLink::start(env.executor,
+                                  remote::ssh_command(*target, remote::ssh_program_from_env()),
+                                  target->text, reply_sink_for(view));
+  }
+  auto* router = new CommandRouter(*dispatcher, reply_sink_for(view), std::move(link),
+                                   target ? target->text : std::string());
+  install_message_handler(content, *router);
 
   GtkWidget* window = gtk_application_window_new(app);
   gtk_widget_set_name(window, "main");
-  gtk_window_set_title(GTK_WINDOW(window), "quorvane");
+  gtk_window_set_title(GTK_WINDOW(window), title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
   // The page is laid out to stay readable down to 640 x 480 in every language; below that the
   // navigation bar's buttons would collide, so the window does not shrink further. Asked of

@@ -93,8 +93,8 @@ const NUDGE_STOP = `
   document.getElementById('__qv_paint_nudge')?.remove();`;
 
 // Starts the program under WebDriver. `env` adds to (or, with undefined values, removes from)
-// the program's environment; `sysroot` sets QUORVANE_SYSROOT.
-export async function start({ env = {}, sysroot } = {}) {
+// the program's environment; `sysroot` sets QUORVANE_SYSROOT; `args` are the program's options.
+export async function start({ env = {}, sysroot, args = [] } = {}) {
   const scratch = mkdtempSync(join(tmpdir(), 'quorvane-e2e-'));
   const configHome = join(scratch, 'config');  // exists and is empty, as on a first start
   mkdirSync(configHome);
@@ -125,7 +125,7 @@ export async function start({ env = {}, sysroot } = {}) {
     // Generous limits: on a machine busy with a build, WebKit takes its time to start.
     await waitForDriver(baseUrl, 30000);
     session = await Session.create(baseUrl, {
-      'webkitgtk:browserOptions': { binary: appBinary, args: [] },
+      'webkitgtk:browserOptions': { binary: appBinary, args },
     });
 
     const app = {

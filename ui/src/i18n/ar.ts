@@ -192,6 +192,17 @@ export const ar: Record<TranslationKey, string> = {
   'proc.collapse': 'طي',
   'proc.subtree_total': 'مجموع الشجرة الفرعية',
   'proc.subtree_processes': 'العمليات في الشجرة الفرعية',
+  // The connection to another machine (quorvane --ssh).
+  'connection.connecting': 'جارٍ الاتصال…',
+  'connection.lost': 'انقطع الاتصال. القيم المعروضة هي آخر ما وصل.',
+  'connection.unreachable': 'تعذّر الوصول إلى المضيف.',
+  'connection.auth': 'رفض المضيف تسجيل الدخول. تحقّق من مفاتيح الدخول الآمن أو الوكيل.',
+  'connection.host_key': 'مفتاح المضيف غير موثوق. اتصل به مرة واحدة من طرفية للتحقق منه.',
+  'connection.missing': 'أداة الخدمة البعيدة للبرنامج غير مثبّتة على المضيف.',
+  'connection.version':
+    'أداة الخدمة البعيدة على المضيف تتحدث إصدارًا آخر. ثبّت الإصدار نفسه على الجهازين.',
+  'connection.retrying': 'جارٍ إعادة المحاولة…',
+  'connection.install': 'ثبّتها هناك بالأمر:',
   // The recorded history of the performance page.
   'history.range': 'المدة',
   'history.live': 'مباشر',

@@ -187,6 +187,20 @@ export const de: Record<Exclude<TranslationKey, DiskKey>, string> = {
   'proc.collapse': 'Zuklappen',
   'proc.subtree_total': 'Summe des Teilbaums',
   'proc.subtree_processes': 'Prozesse im Teilbaum',
+  // The connection to another machine (quorvane --ssh).
+  'connection.connecting': 'Verbinde…',
+  'connection.lost':
+    'Die Verbindung ist abgebrochen. Die angezeigten Werte sind die zuletzt empfangenen.',
+  'connection.unreachable': 'Der Rechner ist nicht erreichbar.',
+  'connection.auth':
+    'Der Rechner hat die Anmeldung abgelehnt. Prüfen Sie Ihre SSH-Schlüssel oder Ihren Agenten.',
+  'connection.host_key':
+    'Dem Schlüssel des Rechners wird nicht vertraut. Verbinden Sie sich einmal mit ssh in einem Terminal, um ihn zu prüfen.',
+  'connection.missing': 'quorvane-call ist auf dem Rechner nicht installiert.',
+  'connection.version':
+    'Das quorvane-call auf dem Rechner spricht eine andere Version. Installieren Sie auf beiden Rechnern dieselbe Version.',
+  'connection.retrying': 'Neuer Versuch…',
+  'connection.install': 'Dort installieren mit:',
   // The recorded history of the performance page.
   'history.range': 'Zeitraum',
   'history.live': 'Echtzeit',

@@ -190,6 +190,18 @@ export const en = {
   'proc.collapse': 'Collapse',
   'proc.subtree_total': 'Subtree total',
   'proc.subtree_processes': 'Processes in the subtree',
+  // The connection to another machine (quorvane --ssh).
+  'connection.connecting': 'Connecting…',
+  'connection.lost': 'The connection was lost. The figures shown are the last ones received.',
+  'connection.unreachable': 'The host cannot be reached.',
+  'connection.auth': 'The host refused the login. Check your SSH keys or agent.',
+  'connection.host_key':
+    'The host key is not trusted. Connect once with ssh in a terminal to check it.',
+  'connection.missing': 'quorvane-call is not installed on the host.',
+  'connection.version':
+    'The quorvane-call on the host speaks another version. Install the same version on both machines.',
+  'connection.retrying': 'Trying again…',
+  'connection.install': 'Install it there with:',
   // The recorded history of the performance page.
   'history.range': 'Range',
   'history.live': 'Live',

@@ -192,6 +192,18 @@ export const es: Record<TranslationKey, string> = {
   'proc.collapse': 'Contraer',
   'proc.subtree_total': 'Total del subárbol',
   'proc.subtree_processes': 'Procesos del subárbol',
+  // The connection to another machine (quorvane --ssh).
+  'connection.connecting': 'Conectando…',
+  'connection.lost': 'Se perdió la conexión. Los valores mostrados son los últimos recibidos.',
+  'connection.unreachable': 'No se puede alcanzar el equipo.',
+  'connection.auth': 'El equipo rechazó el inicio de sesión. Revise sus claves SSH o su agente.',
+  'connection.host_key':
+    'La clave del equipo no es de confianza. Conéctese una vez con ssh en una terminal para comprobarla.',
+  'connection.missing': 'quorvane-call no está instalado en el equipo.',
+  'connection.version':
+    'El quorvane-call del equipo habla otra versión. Instale la misma versión en ambas máquinas.',
+  'connection.retrying': 'Reintentando…',
+  'connection.install': 'Instálelo allí con:',
   // The recorded history of the performance page.
   'history.range': 'Intervalo',
   'history.live': 'En directo',

@@ -192,6 +192,18 @@ export const fr: Record<TranslationKey, string> = {
   'proc.collapse': 'Replier',
   'proc.subtree_total': 'Total du sous-arbre',
   'proc.subtree_processes': 'Processus du sous-arbre',
+  // The connection to another machine (quorvane --ssh).
+  'connection.connecting': 'Connexion…',
+  'connection.lost': 'La connexion a été perdue. Les valeurs affichées sont les dernières reçues.',
+  'connection.unreachable': 'L’hôte est injoignable.',
+  'connection.auth': 'L’hôte a refusé la connexion. Vérifiez vos clés SSH ou votre agent.',
+  'connection.host_key':
+    'La clé de l’hôte n’est pas reconnue. Connectez-vous une fois avec ssh dans un terminal pour la vérifier.',
+  'connection.missing': 'quorvane-call n’est pas installé sur l’hôte.',
+  'connection.version':
+    'Le quorvane-call de l’hôte parle une autre version. Installez la même version sur les deux machines.',
+  'connection.retrying': 'Nouvel essai…',
+  'connection.install': 'Installez-le là-bas avec :',
   // The recorded history of the performance page.
   'history.range': 'Période',
   'history.live': 'En direct',

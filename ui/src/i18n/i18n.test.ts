@@ -46,6 +46,16 @@ const PAGE_KEYS = [
   'proc.collapse',
   'proc.subtree_total',
   'proc.subtree_processes',
+  // The connection to another machine (quorvane --ssh).
+  'connection.connecting',
+  'connection.lost',
+  'connection.unreachable',
+  'connection.auth',
+  'connection.host_key',
+  'connection.missing',
+  'connection.version',
+  'connection.retrying',
+  'connection.install',
 ];
 // The recorded history's range control, graph notes and moment panel, defined by every language.
 const HISTORY_KEYS = Object.keys(en).filter((k) => k.startsWith('history.'));
@@ -171,8 +181,12 @@ describe('translations', () => {
     const latinWords = (code: 'uk' | 'ru') =>
       [...new Set(texts(code).flatMap((t) => t.match(/[A-Za-z-]+/g) ?? []))].sort();
     // Ukrainian's "/c" is written with a Latin c, as the Ukrainian table has always shown it.
-    expect(latinWords('uk')).toEqual(['Ethernet', 'GPU', 'PID', 'PPID', 'Wi-Fi', 'c']);
-    expect(latinWords('ru')).toEqual(['Ethernet', 'GPU', 'PID', 'PPID', 'Wi-Fi']);
+    // SSH, ssh and quorvane-call are the names of a protocol and of programs to run.
+    const names = ['SSH', 'quorvane-call', 'ssh'];
+    expect(latinWords('uk')).toEqual(
+      ['Ethernet', 'GPU', 'PID', 'PPID', 'Wi-Fi', 'c', ...names].sort(),
+    );
+    expect(latinWords('ru')).toEqual(['Ethernet', 'GPU', 'PID', 'PPID', 'Wi-Fi', ...names].sort());
   });
 });
 

@@ -187,6 +187,18 @@ export const pl: Record<Exclude<TranslationKey, DiskKey>, string> = {
   'proc.collapse': 'Zwiń',
   'proc.subtree_total': 'Suma poddrzewa',
   'proc.subtree_processes': 'Procesy w poddrzewie',
+  // The connection to another machine (quorvane --ssh).
+  'connection.connecting': 'Łączenie…',
+  'connection.lost': 'Połączenie zostało utracone. Pokazane wartości są ostatnimi otrzymanymi.',
+  'connection.unreachable': 'Host jest nieosiągalny.',
+  'connection.auth': 'Host odrzucił logowanie. Sprawdź klucze SSH lub agenta.',
+  'connection.host_key':
+    'Klucz hosta nie jest zaufany. Połącz się raz przez ssh w terminalu, aby go sprawdzić.',
+  'connection.missing': 'quorvane-call nie jest zainstalowany na hoście.',
+  'connection.version':
+    'quorvane-call na hoście używa innej wersji protokołu. Zainstaluj tę samą wersję na obu maszynach.',
+  'connection.retrying': 'Ponowna próba…',
+  'connection.install': 'Zainstaluj go tam poleceniem:',
   // The recorded history of the performance page.
   'history.range': 'Zakres',
   'history.live': 'Na żywo',

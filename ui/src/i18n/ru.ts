@@ -192,6 +192,18 @@ export const ru: Record<TranslationKey, string> = {
   'proc.collapse': 'Свернуть',
   'proc.subtree_total': 'Итого по поддереву',
   'proc.subtree_processes': 'Процессов в поддереве',
+  // The connection to another machine (quorvane --ssh).
+  'connection.connecting': 'Подключение…',
+  'connection.lost': 'Соединение потеряно. Показаны последние полученные значения.',
+  'connection.unreachable': 'Хост недоступен.',
+  'connection.auth': 'Хост отклонил вход. Проверьте ключи SSH или агент.',
+  'connection.host_key':
+    'Ключу хоста нет доверия. Подключитесь один раз через ssh в терминале, чтобы проверить его.',
+  'connection.missing': 'quorvane-call не установлен на хосте.',
+  'connection.version':
+    'quorvane-call на хосте использует другую версию протокола. Установите одну и ту же версию на обеих машинах.',
+  'connection.retrying': 'Повторная попытка…',
+  'connection.install': 'Установите его там командой:',
   // The recorded history of the performance page.
   'history.range': 'Период',
   'history.live': 'В реальном времени',

@@ -192,6 +192,18 @@ export const uk: Record<TranslationKey, string> = {
   'proc.collapse': 'Згорнути',
   'proc.subtree_total': 'Разом у піддереві',
   'proc.subtree_processes': 'Процесів у піддереві',
+  // The connection to another machine (quorvane --ssh).
+  'connection.connecting': 'З’єднання…',
+  'connection.lost': 'З’єднання втрачено. Показано останні отримані значення.',
+  'connection.unreachable': 'Хост недоступний.',
+  'connection.auth': 'Хост відхилив вхід. Перевірте ключі SSH або агент.',
+  'connection.host_key':
+    'Ключу хоста немає довіри. Під’єднайтеся один раз через ssh у терміналі, щоб перевірити його.',
+  'connection.missing': 'quorvane-call не встановлено на хості.',
+  'connection.version':
+    'quorvane-call на хості має іншу версію протоколу. Встановіть однакову версію на обох машинах.',
+  'connection.retrying': 'Нова спроба…',
+  'connection.install': 'Встановіть його там командою:',
   // The recorded history of the performance page.
   'history.range': 'Період',
   'history.live': 'Наживо',

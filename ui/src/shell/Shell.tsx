@@ -5,7 +5,10 @@ import { PerformancePage } from '../pages/performance';
 import { SensorsPage } from '../pages/sensors';
 import { DisksPage } from '../pages/disks';
 import { SettingsPage } from '../pages/settings';
+import { ConnectionBanner } from './ConnectionBanner';
+import { connectionNote } from './connection';
 import { Navbar } from './Navbar';
+import { useConnection } from './useConnection';
 import { isFindShortcut, START_PAGE, shortcutTarget, type PageKey } from './pages';
 import { usePageStore } from './pageStore';
 
@@ -18,10 +21,13 @@ const Frame = styled.div`
   overflow: hidden;
 `;
 
-const Content = styled.main`
+// Figures from another machine whose connection is down stay on screen, greyed: the last ones
+// received, not live ones.
+const Content = styled.main<{ $stale: boolean }>`
   width: 100%;
   height: 100%;
   padding-top: 30px;
+  ${(p) => (p.$stale ? 'filter: grayscale(1); opacity: 0.5;' : '')}
 `;
 
 const ProcessesContainer = styled.div`
@@ -43,6 +49,8 @@ export function Shell() {
   const [page, setPage] = useState<PageKey>(START_PAGE);
   const [searchOpen, setSearchOpen] = useState(false);
   const setProcessSearch = usePageStore((s) => s.setProcessSearch);
+  const connection = useConnection();
+  const note = connectionNote(connection);
 
   const closeSearch = useCallback(() => {
     setSearchOpen(false);
@@ -109,7 +117,12 @@ export function Shell() {
         searchBox={searchBox}
         searchToggle={searchToggle}
       />
-      <Content data-current-page={page}>
+      {connection && note ? <ConnectionBanner connection={connection} note={note} /> : null}
+      <Content
+        data-current-page={page}
+        data-stale={note?.stale ?? false}
+        $stale={note?.stale ?? false}
+      >
         {page === 'Proc' ? (
           <ProcessesContainer>
             <Page key={page} />

@@ -13,6 +13,7 @@ import type {
   ProcessesConfig,
   SensorsConfig,
 } from './config';
+import type { Connection } from './connection';
 import type { Disk, TotalUsage } from './records';
 import type {
   CpuInformations,
@@ -62,6 +63,8 @@ export interface Commands {
   /** Asks for a file with the desktop's save dialog and writes the range there as CSV: answers
    * the path written, or null when the user cancelled. Only the window has it. */
   export_history: { args: { from: number; to: number }; answer: string | null };
+  /** Which machine the window shows and how its connection stands; answered by the window. */
+  get_connection: { answer: Connection };
 }
 
 export type CommandName = keyof Commands;

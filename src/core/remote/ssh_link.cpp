@@ -1,0 +1,377 @@
+#include "remote/ssh_link.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <asio/posix/stream_descriptor.hpp>
+#include <asio/post.hpp>
+#include <asio/write.hpp>
+#include <cstring>
+#include <deque>
+#include <iostream>
+#include <optional>
+
+#include "remote/line_splitter.hpp"
+#include "remote/serve_protocol.hpp"
+#include "system/json_write.hpp"
+
+extern char** environ;
+
+namespace qv::remote {
+
+namespace {
+
+// The longest answer line taken: far beyond the largest process table.
+constexpr size_t kMaxAnswerLine = size_t{256} << 20;
+// Commands sent while a try is under way wait for its hello, up to this many.
+constexpr size_t kMaxWaiting = 256;
+// Lines before the hello that are not one (a remote shell's start-up files may print some).
+constexpr int kMaxNoiseLines = 50;
+// What is kept of standard error for the window's message.
+constexpr size_t kErrorTail = 4096;
+
+struct Spawned {
+  pid_t pid;
+  int in, out, err;  // our ends of the child's standard input, output and error
+};
+
+std::optional<Spawned> spawn_piped(const std::vector<std::string>& command, std::string& problem) {
+  int in[2], out[2], err[2];
+  if (::pipe2(in, O_CLOEXEC) != 0) {
+    problem = std::strerror(errno);
+    return std::nullopt;
+  }
+  if (::pipe2(out, O_CLOEXEC) != 0) {
+    problem = std::strerror(errno);
+    ::close(in[0]), ::close(in[1]);
+    return std::nullopt;
+  }
+  if (::pipe2(err, O_CLOEXEC) != 0) {
+    problem = std::strerror(errno);
+    ::close(in[0]), ::close(in[1]), ::close(out[0]), ::close(out[1]);
+    return std::nullopt;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+  // The program ignores SIGPIPE (a write to a child that has gone is an error, not the end);
+  // the child gets the default back.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  std::vector<char*> argv;
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  ::close(in[0]), ::close(out[1]), ::close(err[1]);
+  if (rc != 0) {
+    problem = "could not start " + command[0] + ": " + std::strerror(rc);
+    ::close(in[1]), ::close(out[0]), ::close(err[0]);
+    return std::nullopt;
+  }
+  return Spawned{pid, in[1], out[0], err[0]};
+}
+
+std::string error_json(const std::string& text) {
+  return to_json_text(Json(text));
+}
+
+}  // namespace
+
+struct SshLink::Connection {
+  Connection(const asio::strand<asio::any_io_executor>& strand, const Spawned& spawned)
+      : pid(spawned.pid),
+        in(strand, spawned.in),
+        out(strand, spawned.out),
+        err(strand, spawned.err),
+        reap_timer(strand) {}
+  pid_t pid;
+  asio::posix::stream_descriptor in, out, err;
+  asio::steady_timer reap_timer;
+  std::unique_ptr<LineSplitter> splitter;
+  std::array<char, 64 * 1024> out_buffer;
+  std::array<char, 4096> err_buffer;
+  std::string err_tail;
+  std::deque<std::string> writes;
+  bool writing = false;
+  bool greeted = false;
+  bool ending = false;
+  int noise_lines = 0;
+  std::string last_noise;
+  LinkProblem refused = LinkProblem::None;  // set when this side ended it (skew, not ours)
+  std::string refused_detail;
+};
+
+std::shared_ptr<SshLink> SshLink::start(asio::any_io_executor executor,
+                                        std::vector<std::string> command, std::string name,
+                                        ReplySink sink) {
+  // A write to a child that has gone must fail with EPIPE, not end the program.
+  ::signal(SIGPIPE, SIG_IGN);
+  std::shared_ptr<SshLink> link(
+      new SshLink(std::move(executor), std::move(command), std::move(name), std::move(sink)));
+  asio::post(link->strand_, [link] { link->connect(); });
+  return link;
+}
+
+SshLink::SshLink(asio::any_io_executor executor, std::vector<std::string> command, std::string name,
+                 ReplySink sink)
+    : strand_(asio::make_strand(executor)),
+      retry_timer_(strand_),
+      command_(std::move(command)),
+      name_(std::move(name)),
+      sink_(std::move(sink)) {}
+
+SshLink::~SshLink() = default;
+
+SshLink::Status SshLink::status() const {
+  std::lock_guard lock(status_mutex_);
+  return status_;
+}
+
+void SshLink::set_status(const Status& status) {
+  std::lock_guard lock(status_mutex_);
+  status_ = status;
+}
+
+void SshLink::handle(std::string_view page_message_text) {
+  std::string problem;
+  auto message = parse_message(page_message_text, problem);
+  if (!message) {
+    std::cerr << "Dropped a command message: " << problem << '\n';
+    return;
+  }
+  asio::post(strand_, [self = shared_from_this(), m = std::move(*message)]() mutable {
+    self->send(std::move(m));
+  });
+}
+
+void SshLink::stop() {
+  asio::post(strand_, [self = shared_from_this()] {
+    self->stopped_ = true;
+    self->retry_timer_.cancel();
+    if (self->current_ && !self->current_->ending) ::kill(self->current_->pid, SIGTERM);
+    self->fail_all("the connection to " + self->name_ + " was closed");
+  });
+}
+
+void SshLink::connect() {
+  if (stopped_) return;
+  Status status = this->status();
+  status.state = State::Connecting;
+  set_status(status);
+  std::string problem;
+  auto spawned = spawn_piped(command_, problem);
+  if (!spawned) {
+    status.state = State::Waiting;
+    status.problem = LinkProblem::Unreachable;
+    status.detail = problem;
+    set_status(status);
+    fail_all("could not connect to " + name_ + ": " + problem);
+    retry_timer_.expires_after(backoff_delay(failures_++));
+    retry_timer_.async_wait([self = shared_from_this()](std::error_code ec) {
+      if (!ec) self->connect();
+    });
+    return;
+  }
+  auto c = std::make_shared<Connection>(strand_, *spawned);
+  Connection* raw = c.get();
+  c->splitter = std::make_unique<LineSplitter>(
+      kMaxAnswerLine, [this, raw](std::string_view line) { on_line(*raw, line); },
+      [this, raw] { refuse(*raw, LinkProblem::Version, "an answer line too long to read"); });
+  current_ = c;
+  read_output(c);
+  read_errors(c);
+}
+
+void SshLink::read_output(std::shared_ptr<Connection> c) {
+  c->out.async_read_some(asio::buffer(c->out_buffer),
+                         [self = shared_from_this(), c](std::error_code ec, size_t n) {
+                           if (n > 0 && !c->ending)
+                             c->splitter->feed(std::string_view(c->out_buffer.data(), n));
+                           if (ec) {
+                             self->end_connection(c);
+                             return;
+                           }
+                           self->read_output(c);
+                         });
+}
+
+void SshLink::read_errors(std::shared_ptr<Connection> c) {
+  c->err.async_read_some(asio::buffer(c->err_buffer),
+                         [self = shared_from_this(), c](std::error_code ec, size_t n) {
+                           c->err_tail.append(c->err_buffer.data(), n);
+                           if (c->err_tail.size() > kErrorTail)
+                             c->err_tail.erase(0, c->err_tail.size() - kErrorTail);
+                           if (!ec) self->read_errors(c);
+                         });
+}
+
+void SshLink::refuse(Connection& c, LinkProblem problem, std::string detail) {
+  if (c.refused != LinkProblem::None) return;
+  c.refused = problem;
+  c.refused_detail = std::move(detail);
+  ::kill(c.pid, SIGTERM);
+}
+
+void SshLink::on_line(Connection& c, std::string_view line) {
+  if (c.refused != LinkProblem::None) return;
+  if (!c.greeted) {
+    const Hello hello = read_hello(line);
+    if (hello.kind == Hello::Kind::Skew) {
+      refuse(
+          c, LinkProblem::Version,
+          "quorvane-call on " + name_ + " speaks protocol version " +
+              std::to_string(hello.protocol) +
+              (hello.program_version.empty() ? "" : " (quorvane " + hello.program_version + ")") +
+              "; this window speaks version " + std::to_string(kServeProtocolVersion));
+      return;
+    }
+    if (hello.kind == Hello::Kind::NotHello) {
+      c.last_noise = std::string(line.substr(0, 200));
+      if (++c.noise_lines > kMaxNoiseLines) {
+        refuse(c, LinkProblem::Version,
+               name_ + " did not answer as quorvane-call --serve: " + c.last_noise);
+      }
+      return;
+    }
+    c.greeted = true;
+    failures_ = 0;
+    Status status = this->status();
+    status.state = State::Connected;
+    status.ever_connected = true;
+    status.problem = LinkProblem::None;
+    status.detail.clear();
+    status.remote_version = hello.program_version;
+    set_status(status);
+    std::vector<Message> waiting = std::move(waiting_);
+    waiting_.clear();
+    for (Message& m : waiting) send(std::move(m));
+    return;
+  }
+  auto answer = read_answer(line);
+  if (!answer) {
+    std::cerr << "quorvane: an answer from " << name_ << " that cannot be read was dropped\n";
+    return;
+  }
+  if (!answer->id) {
+    std::cerr << "quorvane: " << name_ << " refused a request: " << answer->value << '\n';
+    return;
+  }
+  auto it = in_flight_.find(*answer->id);
+  if (it == in_flight_.end()) return;  // answered already, when a connection was lost
+  const auto [ok_id, error_id] = it->second;
+  in_flight_.erase(it);
+  sink_(answer->ok ? ok_id : error_id, std::move(answer->value));
+}
+
+void SshLink::send(Message m) {
+  const auto& c = current_;
+  if (stopped_ || !c || c->ending || !c->greeted) {
+    if (!stopped_ && c && !c->ending && waiting_.size() < kMaxWaiting) {
+      waiting_.push_back(std::move(m));  // the try under way may still greet
+      return;
+    }
+    sink_(m.error, error_json("not connected to " + name_));
+    return;
+  }
+  const uint64_t id = next_id_++;
+  in_flight_.emplace(id, std::pair{m.callback, m.error});
+  Json message = Json::object();
+  message["cmd"] = m.cmd;
+  for (auto& [key, value] : m.args.items()) message[key] = std::move(value);
+  c->writes.push_back(request_line(id, message) + '\n');
+  write_next(c);
+}
+
+void SshLink::write_next(const std::shared_ptr<Connection>& c) {
+  if (c->writing || c->writes.empty() || c->ending) return;
+  c->writing = true;
+  asio::async_write(c->in, asio::buffer(c->writes.front()),
+                    [self = shared_from_this(), c](std::error_code ec, size_t) {
+                      c->writing = false;
+                      if (ec) return;  // the far end has gone; the output's end says so
+                      c->writes.pop_front();
+                      self->write_next(c);
+                    });
+}
+
+void SshLink::end_connection(std::shared_ptr<Connection> c) {
+  if (c->ending) return;
+  c->ending = true;
+  std::error_code ignored;
+  c->in.close(ignored);  // ssh ends when its input ends, and so does the serving side
+  reap(std::move(c), 0);
+}
+
+// Waits for ssh to exit without blocking the strand: it exits soon after its output ends.
+void SshLink::reap(std::shared_ptr<Connection> c, int tries) {
+  int wait_status = 0;
+  const pid_t done = ::waitpid(c->pid, &wait_status, WNOHANG);
+  if (done == c->pid || done < 0) {
+    int exit_status = -1;
+    if (done == c->pid && WIFEXITED(wait_status)) exit_status = WEXITSTATUS(wait_status);
+    finish(c, exit_status);
+    return;
+  }
+  if (tries == 100) ::kill(c->pid, SIGKILL);  // 2 s after its output ended
+  c->reap_timer.expires_after(std::chrono::milliseconds(20));
+  c->reap_timer.async_wait(
+      [self = shared_from_this(), c, tries](std::error_code) { self->reap(c, tries + 1); });
+}
+
+void SshLink::finish(const std::shared_ptr<Connection>& c, int exit_status) {
+  // What ssh wrote last is in the pipe by now; a process it left behind (a connection master)
+  // may hold the pipe open, so it is read without waiting.
+  std::error_code ignored;
+  c->err.cancel(ignored);
+  const int fd = c->err.native_handle();
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  for (ssize_t n; (n = ::read(fd, c->err_buffer.data(), c->err_buffer.size())) > 0;) {
+    c->err_tail.append(c->err_buffer.data(), static_cast<size_t>(n));
+  }
+  c->out.close(ignored);
+  c->err.close(ignored);
+  if (c != current_) return;
+  current_.reset();
+
+  Status status = this->status();
+  status.state = State::Waiting;
+  status.problem = c->refused != LinkProblem::None
+                       ? c->refused
+                       : classify_end(c->greeted, exit_status, c->err_tail);
+  status.detail =
+      c->refused != LinkProblem::None ? c->refused_detail : last_error_line(c->err_tail);
+  if (status.detail.empty() && !c->last_noise.empty()) status.detail = c->last_noise;
+  set_status(status);
+  fail_all(
+      (c->greeted ? "the connection to " + name_ + " was lost" : "could not connect to " + name_) +
+      (status.detail.empty() ? "" : ": " + status.detail));
+  if (stopped_) return;
+  retry_timer_.expires_after(backoff_delay(failures_++));
+  retry_timer_.async_wait([self = shared_from_this()](std::error_code ec) {
+    if (!ec && !self->stopped_) self->connect();
+  });
+}
+
+void SshLink::fail_all(const std::string& text) {
+  const std::string error = error_json(text);
+  for (auto& [id, ids] : in_flight_) sink_(ids.second, error);
+  in_flight_.clear();
+  for (Message& m : waiting_) sink_(m.error, error);
+  waiting_.clear();
+}
+
+}  // namespace qv::remote

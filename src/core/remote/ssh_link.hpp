@@ -1,0 +1,88 @@
+#pragma once
+// The window's end of the line protocol: runs a command line whose other end is
+// `quorvane-call --serve` (ssh to the host), sends each data command as a request line, and hands
+// each answer to the reply sink on the page's own identifiers. After a failure it answers the
+// commands in flight with an error, and tries again with backoff until stopped.
+#include <sys/types.h>
+
+#include <asio/any_io_executor.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/strand.hpp>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "protocol/dispatcher.hpp"
+#include "remote/link_problem.hpp"
+
+namespace qv::remote {
+
+class SshLink : public std::enable_shared_from_this<SshLink> {
+ public:
+  enum class State {
+    Connecting,  // a try is under way: commands wait for its hello
+    Connected,   // the hello arrived: commands go through
+    Waiting,     // the last try failed: commands are refused until the next one
+  };
+  struct Status {
+    State state = State::Connecting;
+    bool ever_connected = false;
+    LinkProblem problem = LinkProblem::None;  // of the last failure, until the next hello
+    std::string detail;                       // its words (ssh's last error line, the skew)
+    std::string remote_version;               // the serving program's, once greeted
+  };
+
+  // `command` runs with the program's environment; `name` names the far end in error texts.
+  // The first try starts at once.
+  static std::shared_ptr<SshLink> start(asio::any_io_executor executor,
+                                        std::vector<std::string> command, std::string name,
+                                        ReplySink sink);
+  ~SshLink();
+
+  // Sends one page message (the text the page posted). Answered exactly once through the sink:
+  // by the far end, or with an error text when there is no connection or it is lost first.
+  void handle(std::string_view page_message_text);
+  Status status() const;
+  // Ends the connection and every later try; commands in flight are answered with an error.
+  void stop();
+
+ private:
+  struct Connection;
+  SshLink(asio::any_io_executor executor, std::vector<std::string> command, std::string name,
+          ReplySink sink);
+  void connect();
+  void read_output(std::shared_ptr<Connection> c);
+  void read_errors(std::shared_ptr<Connection> c);
+  void on_line(Connection& c, std::string_view line);
+  void refuse(Connection& c, LinkProblem problem, std::string detail);
+  void send(Message message);
+  void write_next(const std::shared_ptr<Connection>& c);
+  void end_connection(std::shared_ptr<Connection> c);
+  void reap(std::shared_ptr<Connection> c, int tries);
+  void finish(const std::shared_ptr<Connection>& c, int exit_status);
+  void fail_all(const std::string& text);
+  void set_status(const Status& status);
+
+  asio::strand<asio::any_io_executor> strand_;
+  asio::steady_timer retry_timer_;
+  std::vector<std::string> command_;
+  std::string name_;
+  ReplySink sink_;
+
+  // Touched only on the strand.
+  std::shared_ptr<Connection> current_;
+  std::unordered_map<uint64_t, std::pair<uint32_t, uint32_t>> in_flight_;  // id -> page ids
+  std::vector<Message> waiting_;  // sent while connecting, before the hello
+  uint64_t next_id_ = 1;
+  unsigned failures_ = 0;  // in a row, for the backoff
+  bool stopped_ = false;
+
+  mutable std::mutex status_mutex_;
+  Status status_;
+};
+
+}  // namespace qv::remote

@@ -1,0 +1,135 @@
+// The window on another machine: `quorvane --ssh user@127.0.0.1:PORT` against a private OpenSSH
+// server started by the test (lib/sshd.mjs). The window's own kernel files are a fixture machine,
+// so a live process of this machine in its table can only have come over the connection.
+// The server goes down (the window says so and keeps its figures, greyed) and comes back (the
+// window reconnects); a host without quorvane-call and a closed port are reported in the window.
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
+import { copyFileSync, existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { appBinary, repoRoot, start } from './lib/app.mjs';
+import { SSHD, SshServer } from './lib/sshd.mjs';
+
+const screenshots = process.env.QV_SCREENSHOT_DIR ?? join(repoRoot, 'build/e2e-screenshots');
+const buildDir = join(dirname(appBinary), '../..'); // where quorvane-call is built
+const fixture = join(repoRoot, 'tests/fixtures/machine-full');
+
+// The get_connection answer, asked the way the page asks (for executeAsync).
+const CONNECTION = `const done = arguments[arguments.length - 1];
+  const id = 4000000000 + Math.floor(Math.random() * 100000) * 2;
+  window['_' + id] = (v) => { delete window['_' + id]; done(v); };
+  window.__quorvane_post({ cmd: 'get_connection', callback: id, error: id + 1 });`;
+const BANNER = `const b = document.querySelector('[data-connection]');
+  return b && { state: b.dataset.connection, problem: b.dataset.problem, text: b.textContent };`;
+const STALE = `return document.querySelector('main')?.dataset.stale === 'true';`;
+
+// The rows of the processes page whose name cell is `name`.
+const rowsNamed = (name) =>
+  `return [...document.querySelectorAll('tbody tr.row')].filter((tr) =>
+    [...tr.cells].some((td) => td.textContent === ${JSON.stringify(name)})).length;`;
+
+async function search(app, text) {
+  await app.click(await app.findElement('[data-role="search-toggle"]'));
+  await app.sendKeys(await app.findElement('[data-role="search-box"]'), text);
+}
+
+describe('the window on another machine over ssh', { skip: !existsSync(SSHD) && `${SSHD} is not installed` }, () => {
+  let sshd;
+  let markerDir;
+  let marker;
+  let markerName;
+
+  before(async () => {
+    sshd = await SshServer.create({ path: `${buildDir}:/usr/bin:/bin` });
+    await sshd.start();
+    markerDir = mkdtempSync(join(tmpdir(), 'quorvane-mark-'));
+    markerName = `qvmark-${randomBytes(3).toString('hex')}`;
+    copyFileSync('/bin/sleep', join(markerDir, markerName));
+    marker = spawn(join(markerDir, markerName), ['600'], { stdio: 'ignore' });
+  });
+
+  after(async () => {
+    marker?.kill('SIGKILL');
+    await sshd?.stop();
+    sshd?.remove();
+    if (markerDir) rmSync(markerDir, { recursive: true, force: true });
+  });
+
+  test('shows the host, says when the connection is lost, and comes back', async () => {
+    const app = await start({
+      sysroot: fixture,
+      args: ['--ssh', sshd.target],
+      env: { QUORVANE_SSH: sshd.client, LANG: 'C' },
+    });
+    try {
+      // The window's title names the host: "quorvane — user@127.0.0.1:port" (xwininfo may
+      // write the dash as octal escapes).
+      const windows = execFileSync('xwininfo', ['-root', '-tree', '-display', app.display]).toString();
+      assert.match(windows, new RegExp(`"quorvane \\S+ ${sshd.target.replaceAll('.', '\\.')}": \\("quorvane"`));
+      // Connected: the marker, a live process of this machine and not of the fixture, is listed.
+      await search(app, markerName);
+      await app.waitFor(rowsNamed(markerName), { timeoutMs: 30000 });
+      const connected = await app.executeAsync(CONNECTION);
+      assert.equal(connected.state, 'connected', JSON.stringify(connected));
+      assert.equal(connected.host, sshd.target);
+      assert.equal(await app.execute(BANNER), null);
+      assert.equal(await app.execute(STALE), false);
+
+      await sshd.stop();
+      const lost = await app.waitFor(
+        `const b = document.querySelector('[data-connection="lost"]'); return b && b.textContent;`,
+        { timeoutMs: 20000 },
+      );
+      assert.match(lost, new RegExp(`${sshd.target}.*The connection was lost`));
+      // The last figures stay on screen, greyed.
+      assert.equal(await app.execute(STALE), true);
+      assert.equal(await app.execute(rowsNamed(markerName)), 1);
+      await app.screenshot(join(screenshots, 'ssh-lost.png'));
+
+      await sshd.start();
+      // Tries come 1, 2, 4, 8 s apart: the next one after the restart finds the server again.
+      await app.waitFor(`return document.querySelector('[data-connection]') === null;`, {
+        timeoutMs: 40000,
+      });
+      assert.equal((await app.executeAsync(CONNECTION)).state, 'connected');
+      assert.equal(await app.execute(STALE), false);
+      await app.waitFor(rowsNamed(markerName), { timeoutMs: 10000 });
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('a host without quorvane-call, and a closed port, are reported in the window', async () => {
+    // The same kind of server, whose sessions' PATH lacks the build.
+    const bare = await SshServer.create({ path: '/usr/bin:/bin' });
+    await bare.start();
+    const closed = await SshServer.create({ path: '/usr/bin:/bin' }); // never started
+    try {
+      const cases = [
+        [bare, 'missing', /quorvane-call is not installed on the host\..*Install it there with: sudo apt install/],
+        [closed, 'unreachable', /The host cannot be reached\..*Connection refused/],
+      ];
+      for (const [server, problem, text] of cases) {
+        const app = await start({ sysroot: fixture, args: ['--ssh', server.target], env: { QUORVANE_SSH: server.client, LANG: 'C' } });
+        try {
+          const banner = await app.waitFor(
+            `const b = document.querySelector('[data-connection="failed"]'); return b && { problem: b.dataset.problem, text: b.textContent };`,
+            { timeoutMs: 20000 },
+          );
+          assert.equal(banner.problem, problem);
+          assert.match(banner.text, text);
+          await app.screenshot(join(screenshots, `ssh-${problem}.png`));
+        } finally {
+          await app.close();
+        }
+      }
+    } finally {
+      await bare.stop();
+      bare.remove();
+      closed.remove();
+    }
+  });
+});

@@ -1,0 +1,148 @@
+// The window's end of the line protocol, against real far ends: quorvane-call --serve itself,
+// and small shell scripts that greet in another version, lack the program, or drop the line.
+#include "remote/ssh_link.hpp"
+
+#include <gtest/gtest.h>
+
+#include <asio/thread_pool.hpp>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "test_support.hpp"
+
+namespace {
+
+using qv::remote::LinkProblem;
+using qv::remote::SshLink;
+using namespace std::chrono_literals;
+
+struct Replies {
+  std::mutex m;
+  std::condition_variable cv;
+  std::map<uint32_t, std::string> by_id;
+  qv::ReplySink sink() {
+    return [this](uint32_t id, std::string text) {
+      std::lock_guard lock(m);
+      by_id[id] = std::move(text);
+      cv.notify_all();
+    };
+  }
+  // The reply on `id`, waiting up to 10 s for it.
+  std::string wait(uint32_t id) {
+    std::unique_lock lock(m);
+    cv.wait_for(lock, 10s, [&] { return by_id.count(id) > 0; });
+    return by_id.count(id) ? by_id[id] : "(no reply)";
+  }
+  size_t count() {
+    std::lock_guard lock(m);
+    return by_id.size();
+  }
+};
+
+// Polls the link's status until `ready` holds, for up to 10 s.
+template <class Ready>
+SshLink::Status wait_status(const SshLink& link, Ready ready) {
+  SshLink::Status status = link.status();
+  for (int i = 0; i < 1000 && !ready(status); ++i) {
+    std::this_thread::sleep_for(10ms);
+    status = link.status();
+  }
+  return status;
+}
+
+std::vector<std::string> shell(const std::string& script) {
+  return {"/bin/sh", "-c", script};
+}
+
+std::string message(const char* cmd, uint32_t callback) {
+  return std::string(R"({"cmd":")") + cmd + R"(","callback":)" + std::to_string(callback) +
+         R"(,"error":)" + std::to_string(callback + 1) + "}";
+}
+
+TEST(SshLink, SendsCommandsToTheServingSideAndRoutesAnswersById) {
+  asio::thread_pool pool(2);
+  Replies replies;
+  const std::string serve =
+      "exec env QUORVANE_SYSROOT=" + qvtest::fixture("machine-full").string() + " " + QV_CALL_TOOL +
+      " --serve";
+  auto link = SshLink::start(pool.get_executor(), shell(serve), "box", replies.sink());
+  // Sent before the hello: they wait for it.
+  link->handle(message("get_interfaces", 10));
+  link->handle(message("get_nothing", 20));
+  link->handle(R"({"cmd":"get_batteries","callback":30,"error":31,"extra":[1]})");
+  EXPECT_EQ(replies.wait(10), R"(["docker0","enp3s0","lo","wlp2s0"])");
+  EXPECT_EQ(replies.wait(21), R"("command get_nothing not found")");
+  EXPECT_TRUE(replies.wait(30).starts_with(R"([{"name":)")) << replies.wait(30);
+  EXPECT_EQ(replies.count(), 3u);
+  const auto status = link->status();
+  EXPECT_EQ(status.state, SshLink::State::Connected);
+  EXPECT_TRUE(status.ever_connected);
+  EXPECT_EQ(status.remote_version, "1.0.0");
+  link->stop();
+  pool.join();
+}
+
+TEST(SshLink, AFarEndThatCannotServeIsReportedAndItsCommandsFail) {
+  struct Case {
+    const char* script;
+    LinkProblem problem;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {R"(echo '{"quorvane_serve":99,"version":"9.0.0"}'; exec cat >/dev/null)",
+       LinkProblem::Version,
+       "quorvane-call on box speaks protocol version 99 (quorvane 9.0.0); this window speaks "
+       "version 1"},
+      {"echo 'sh: 1: quorvane-call: not found' >&2; exit 127", LinkProblem::Missing,
+       "sh: 1: quorvane-call: not found"},
+      {"echo 'ann@box: Permission denied (publickey).' >&2; exit 255", LinkProblem::AuthRefused,
+       "ann@box: Permission denied (publickey)."},
+      {"echo 'Welcome to box'; exit 0", LinkProblem::Version, "Welcome to box"},
+  };
+  for (const auto& c : cases) {
+    asio::thread_pool pool(2);
+    Replies replies;
+    auto link = SshLink::start(pool.get_executor(), shell(c.script), "box", replies.sink());
+    link->handle(message("get_processes", 40));
+    const auto status =
+        wait_status(*link, [](const auto& s) { return s.state == SshLink::State::Waiting; });
+    EXPECT_EQ(status.state, SshLink::State::Waiting) << c.script;
+    EXPECT_FALSE(status.ever_connected) << c.script;
+    EXPECT_EQ(status.problem, c.problem) << c.script;
+    EXPECT_EQ(status.detail, c.detail) << c.script;
+    EXPECT_EQ(replies.wait(41), qv::Json("could not connect to box: " + status.detail).dump())
+        << c.script;
+    // Between tries a command is refused at once.
+    link->handle(message("get_processes", 50));
+    EXPECT_EQ(replies.wait(51), R"("not connected to box")") << c.script;
+    link->stop();
+    pool.join();
+  }
+}
+
+TEST(SshLink, ALostConnectionFailsWhatWasInFlightAndComesBack) {
+  asio::thread_pool pool(2);
+  Replies replies;
+  // Greets, takes one request, and hangs up without answering it.
+  auto link = SshLink::start(pool.get_executor(),
+                             shell(R"(echo '{"quorvane_serve":1,"version":"1.0.0"}'; read x)"),
+                             "box", replies.sink());
+  wait_status(*link, [](const auto& s) { return s.state == SshLink::State::Connected; });
+  link->handle(message("get_processes", 60));
+  EXPECT_EQ(replies.wait(61), R"("the connection to box was lost")");
+  auto lost = link->status();
+  EXPECT_TRUE(lost.ever_connected);
+  EXPECT_EQ(lost.problem, LinkProblem::Lost);
+  // The next try comes a second later, and greets again.
+  const auto back = wait_status(*link, [](const auto& s) {
+    return s.state == SshLink::State::Connected && s.problem == LinkProblem::None;
+  });
+  EXPECT_EQ(back.state, SshLink::State::Connected);
+  link->stop();
+  pool.join();
+}
+
+}  // namespace
