@@ -104,6 +104,46 @@ async function tourRowActions(app, shoot) {
   await app.waitFor('return document.querySelector("tbody tr[aria-selected=true]") === null', { timeoutMs: waitMs });
 }
 
+// What the CPU view's past graph shows once it has a few recorded samples: their times, its
+// range and plot area, and where it lies in the window.
+const PAST_GRAPH = `
+  const g = document.querySelector('[data-view="CPU"] [data-past-graph]');
+  const times = (g?.dataset.times ?? '').split(' ').filter(Boolean).map(Number);
+  if (!g || g.dataset.state !== 'ready' || !g.dataset.plot || times.length < arguments[0]) return null;
+  const r = g.getBoundingClientRect();
+  return { times, from: Number(g.dataset.from), to: Number(g.dataset.to),
+           plot: g.dataset.plot.split(' ').map(Number), left: r.left, top: r.top };`;
+
+// The last 15 minutes of the CPU view, as the window has recorded the running fixture machine
+// since the tour began, and the panel of the busiest processes at a moment in the middle of it.
+async function tourHistory(app, shoot) {
+  await clickAt(app, await app.findElement('[data-entry="CPU"]'));
+  await clickAt(app, await app.findElement('[data-view="CPU"] [data-range="15m"]'));
+  await app.waitFor(PAST_GRAPH, { timeoutMs: waitMs, args: [5] });
+  await pointAt(app, await app.findElement('[data-view="CPU"] h1'));
+  await shoot('performance-history');
+  const graph = await app.execute(PAST_GRAPH, [5]);
+  const t = graph.times[Math.floor(graph.times.length / 2)];
+  const [left, right, top, bottom] = graph.plot;
+  const x = Math.round(graph.left + left + ((t - graph.from) / (graph.to - graph.from)) * (right - left));
+  const y = Math.round(graph.top + (top + bottom) / 2);
+  await app.session.call('POST', '/actions', {
+    actions: [
+      mouse(
+        { type: 'pointerMove', duration: 0, origin: 'viewport', x, y },
+        { type: 'pointerDown', button: 0 },
+        { type: 'pointerUp', button: 0 },
+      ),
+    ],
+  });
+  await app.waitFor('return document.querySelectorAll("[data-view=CPU] [data-moment-panel] tbody tr").length > 0', {
+    timeoutMs: waitMs,
+  });
+  await shoot('performance-history-moment');
+  await clickAt(app, await app.findElement('[data-view="CPU"] [data-moment-panel] [data-close]'));
+  await clickAt(app, await app.findElement('[data-view="CPU"] [data-range="live"]'));
+}
+
 // Keeps every console.error and console.warn call, uncaught error and unhandled rejection of
 // the page in window.__tourConsole; the page's own console still gets them.
 const HOOK = `
@@ -205,6 +245,7 @@ async function tourLanguage(app, language, problems, samples = SAMPLES) {
       await pointAt(app, await app.findElement(`[data-view="${entry}"] h1`));
       await shoot(`performance-${slug(entry)}`);
     }
+    await tourHistory(app, shoot);
   }
   for (const line of await app.execute('return window.__tourConsole.splice(0)')) problems.push(`${language}: ${line}`);
   return pictures;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "export_command.hpp"
 #include "history/commands.hpp"
 #include "history/paths.hpp"
 #include "history/recorder.hpp"
@@ -185,8 +186,10 @@ void on_activate(GtkApplication* app, gpointer data) {
   auto source = std::make_shared<qv::history::HistorySource>();
   source->database = program.recorder->database();
   source->recorder = program.recorder.get();
-  qv::app::open_window(app, {qv::SysRoot::from_env(), program.workers->get_executor()},
-                       qv::history::with_history_commands(std::move(source)));
+  // The window alone has export_history: it shows a dialog on the desktop.
+  qv::CommandTable commands = qv::history::with_history_commands(source);
+  commands.push_back(qv::app::export_history_command(source));
+  qv::app::open_window(app, {qv::SysRoot::from_env(), program.workers->get_executor()}, commands);
 }
 
 }  // namespace

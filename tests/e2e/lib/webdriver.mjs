@@ -113,6 +113,29 @@ export class Session {
     return this.call('POST', `/element/${element}/value`, { text });
   }
 
+  // W3C actions: `sources` is the list of input sources with their steps (pointer moves and
+  // buttons, keys); the pointer's state is released afterwards.
+  async performActions(sources) {
+    await this.call('POST', '/actions', { actions: sources });
+    await this.call('DELETE', '/actions');
+  }
+
+  // Moves the mouse to (x, y) of the view and clicks there.
+  clickAt(x, y) {
+    return this.performActions([
+      {
+        type: 'pointer',
+        id: 'mouse',
+        parameters: { pointerType: 'mouse' },
+        actions: [
+          { type: 'pointerMove', duration: 0, origin: 'viewport', x: Math.round(x), y: Math.round(y) },
+          { type: 'pointerDown', button: 0 },
+          { type: 'pointerUp', button: 0 },
+        ],
+      },
+    ]);
+  }
+
   // The whole view as PNG bytes.
   async screenshot() {
     return Buffer.from(await this.call('GET', '/screenshot'), 'base64');

@@ -202,6 +202,31 @@ export const en = {
     'The quorvane-call on the host speaks another version. Install the same version on both machines.',
   'connection.retrying': 'Trying again…',
   'connection.install': 'Install it there with:',
+  // The recorded history of the performance page.
+  'history.range': 'Range',
+  'history.live': 'Live',
+  'history.15m': '15 minutes',
+  'history.1h': '1 hour',
+  'history.24h': '24 hours',
+  'history.7d': '7 days',
+  'history.30d': '30 days',
+  'history.export': 'Export',
+  'history.saved_to': 'Saved to',
+  'history.export_failed': 'Could not export:',
+  'history.loading': 'Loading the history…',
+  'history.unavailable': 'No history is available:',
+  'history.not_recorded': 'This device has no recorded history yet.',
+  'history.nothing': 'Nothing was recorded in this range.',
+  'history.hint':
+    'Point at the graph to read a moment; click it to see the busiest processes then.',
+  'history.at': 'At',
+  'history.rank': 'Rank',
+  'history.no_processes': 'No processes were recorded at this moment.',
+  'history.close': 'Close',
+  'history.min': 'min',
+  'history.max': 'max',
+  'history.disk_read': 'Disk read',
+  'history.disk_write': 'Disk write',
 } as const;
 
 /** Every key of the translation tables. */

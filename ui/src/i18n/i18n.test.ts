@@ -57,10 +57,13 @@ const PAGE_KEYS = [
   'connection.retrying',
   'connection.install',
 ];
+// The recorded history's range control, graph notes and moment panel, defined by every language.
+const HISTORY_KEYS = Object.keys(en).filter((k) => k.startsWith('history.'));
 
 describe('language tables', () => {
-  it('English has the 148 keys of the fixed table, those of the page itself, and no `minutes`', () => {
-    expect(englishKeys).toHaveLength(148 + PAGE_KEYS.length);
+  it('English has the 148 keys of the fixed table, those of the page itself, the history texts, and no `minutes`', () => {
+    expect(HISTORY_KEYS).toHaveLength(23);
+    expect(englishKeys).toHaveLength(148 + PAGE_KEYS.length + HISTORY_KEYS.length);
     expect(englishKeys).toEqual(expect.arrayContaining(PAGE_KEYS));
     expect(englishKeys).not.toContain('minutes');
   });
@@ -73,7 +76,9 @@ describe('language tables', () => {
         ? englishKeys.filter((k) => !DISK_KEYS.includes(k))
         : englishKeys;
       expect(keys).toEqual(expected);
-      expect(keys).toHaveLength((['de', 'pl'].includes(code) ? 143 : 148) + PAGE_KEYS.length);
+      expect(keys).toHaveLength(
+        (['de', 'pl'].includes(code) ? 143 : 148) + PAGE_KEYS.length + HISTORY_KEYS.length,
+      );
       for (const key of keys) expect(tables[code][key], key).not.toBe('');
     },
   );
@@ -134,7 +139,19 @@ describe('fixed texts', () => {
 
 // A text left in English is a forgotten translation, unless the language really uses the word.
 const BORROWED: Record<string, string[]> = {
-  fr: ['PID', 'PPID', 'GPU', 'Total', 'Active', 'Socket', 'Interface', 'Wi-Fi', 'Ethernet', '/s'],
+  fr: [
+    'PID',
+    'PPID',
+    'GPU',
+    'Total',
+    'Active',
+    'Socket',
+    'Interface',
+    'Wi-Fi',
+    'Ethernet',
+    '/s',
+    '15 minutes',
+  ],
   de: ['PID', 'PPID', 'Name', 'CPU', 'GPU', 'RAM', 'Threads', 'Wi-Fi', 'Ethernet', '/s'],
   es: ['PID', 'PPID', 'CPU', 'GPU', 'RAM', 'Total', 'Wi-Fi', 'Ethernet', '/s'],
   pl: ['PID', 'PPID', 'Model', 'GPU', 'RAM', 'Wi-Fi', 'Ethernet', '/s'],

@@ -1,5 +1,6 @@
 import { useTranslation } from 'react-i18next';
 import { DetailView } from './DetailView';
+import { seriesForView } from './past/series';
 import { FigureText } from './FigureText';
 import { kilohertzAsGhz, shown, withSuffix } from './format';
 import { usePerformance, useViewClock } from './store';
@@ -28,6 +29,7 @@ export function CpuView() {
       title={t('performance.cpu')}
       subtitle={shown(cpu.name)}
       first={history}
+      past={seriesForView('CPU')}
       maxValue={100}
     >
       <Figures>

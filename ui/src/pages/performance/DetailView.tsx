@@ -1,5 +1,10 @@
 import { memo, useContext, type ReactNode } from 'react';
 import { HistoryGraph } from './HistoryGraph';
+import { PastView } from './past/PastView';
+import { RangeBar } from './past/RangeBar';
+import { useRange } from './past/RangeContext';
+import { isPast } from './past/ranges';
+import type { ViewSeries } from './past/series';
 import { GraphShownContext } from './store';
 import type { GraphClock } from './useGraphClock';
 import { Subtitle, Title, TitleRow, View } from './styles';
@@ -12,6 +17,8 @@ interface DetailViewProps {
   first: readonly number[];
   second?: readonly number[];
   maxValue?: number;
+  /** The recorded series a past range draws (null: none to ask for). */
+  past?: ViewSeries | null;
   children?: ReactNode;
 }
 
@@ -26,7 +33,12 @@ const WhileShown = memo(
   (_, next) => !next.shown,
 );
 
-/** The frame every detail view shares: title row, large graph, then the figures. */
+/**
+ * The frame every detail view shares: title row, range control, large graph, then the figures.
+ * In a past range the recorded graph takes the live one's place and the figures (which are the
+ * present's) give way to the panel of a picked moment; the live graph stays mounted, hidden, so
+ * Live comes back as it was left.
+ */
 export function DetailView({
   tick,
   title,
@@ -34,9 +46,12 @@ export function DetailView({
   first,
   second,
   maxValue,
+  past,
   children,
 }: DetailViewProps) {
   const shown = useContext(GraphShownContext);
+  const { range } = useRange();
+  const live = !isPast(range);
   return (
     <View>
       <WhileShown shown={shown}>
@@ -45,15 +60,21 @@ export function DetailView({
           <Subtitle>{subtitle}</Subtitle>
         </TitleRow>
       </WhileShown>
-      <HistoryGraph
-        tick={tick}
-        firstGraphValue={first}
-        secondGraphValue={second}
-        maxValue={maxValue}
-        width="98%"
-        height="40vh"
-      />
-      <WhileShown shown={shown}>{children}</WhileShown>
+      {shown && <RangeBar />}
+      <div style={live ? { display: 'contents' } : { display: 'none' }}>
+        <GraphShownContext.Provider value={shown && live}>
+          <HistoryGraph
+            tick={tick}
+            firstGraphValue={first}
+            secondGraphValue={second}
+            maxValue={maxValue}
+            width="98%"
+            height="40vh"
+          />
+        </GraphShownContext.Provider>
+      </div>
+      {shown && isPast(range) && <PastView key={range} range={range} series={past ?? null} />}
+      {live && <WhileShown shown={shown}>{children}</WhileShown>}
     </View>
   );
 }

@@ -1,5 +1,6 @@
 import { useTranslation } from 'react-i18next';
 import { DetailView } from './DetailView';
+import { seriesForView } from './past/series';
 import { bytesText, diskSpeedText } from './format';
 import { usePerformance, useViewClock } from './store';
 import {
@@ -28,6 +29,7 @@ export function DiskView({ name }: { name: string }) {
       subtitle={name}
       first={disk.readHistory}
       second={disk.writeHistory}
+      past={seriesForView(name)}
     >
       <Figures>
         <LeftColumn>

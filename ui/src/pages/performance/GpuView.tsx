@@ -1,5 +1,6 @@
 import { useTranslation } from 'react-i18next';
 import { DetailView } from './DetailView';
+import { seriesForView } from './past/series';
 import { FigureText } from './FigureText';
 import { shown } from './format';
 import type { GpuInformations } from './records';
@@ -44,6 +45,7 @@ export function GpuView() {
       title={t('performance.gpu')}
       subtitle={shown(gpu?.name)}
       first={history}
+      past={seriesForView('GPU')}
       maxValue={100}
     >
       {gpu && (

@@ -2,6 +2,7 @@ import { useTranslation } from 'react-i18next';
 import { FaExchangeAlt, FaMemory } from 'react-icons/fa';
 import { toDecimalUnits } from '../../shell/units';
 import { DetailView } from './DetailView';
+import { seriesForView } from './past/series';
 import { bytesText } from './format';
 import { memoryTop } from './memory';
 import type { Memory } from './records';
@@ -41,6 +42,7 @@ export function MemoryView() {
       title={t('performance.memory')}
       subtitle={`${top} ${total.unit}`}
       first={history}
+      past={seriesForView('Memory')}
       maxValue={top}
     >
       <Figures>

@@ -1,5 +1,6 @@
 import { useTranslation } from 'react-i18next';
 import { DetailView } from './DetailView';
+import { seriesForView } from './past/series';
 import { bytesText, networkSpeedText } from './format';
 import type { NetworkKind } from './network';
 import { viewInterface } from './state';
@@ -30,6 +31,7 @@ export function NetworkView({ kind }: { kind: NetworkKind }) {
       subtitle={name}
       first={net.download}
       second={net.upload}
+      past={seriesForView(kind === 'wifi' ? 'Wi-Fi' : 'Ethernet', name)}
     >
       <Figures>
         <LeftColumn>

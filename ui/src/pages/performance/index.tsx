@@ -9,6 +9,8 @@ import { Feeds, PageStoreCopies } from './Feeds';
 import { GpuView } from './GpuView';
 import { MemoryView } from './MemoryView';
 import { NetworkView } from './NetworkView';
+import { RangeContext } from './past/RangeContext';
+import type { RangeKey } from './past/ranges';
 import { Sidebar } from './Sidebar';
 import {
   createPerformanceStore,
@@ -79,6 +81,8 @@ export function PerformancePage() {
   // rather than leaving a colour or the period undefined.
   const config = useMemo(() => ({ ...pageDefaults(), ...holder.config }), [holder.config]);
   const [selected, setSelected] = useState('CPU');
+  const [range, setRange] = useState<RangeKey>('live');
+  const rangeChoice = useMemo(() => ({ range, setRange }), [range]);
 
   const colours = useMemo(
     () =>
@@ -107,7 +111,9 @@ export function PerformancePage() {
         <PageStoreCopies />
         <Page data-page-content="performance" style={colours}>
           <Sidebar selected={selected} onSelect={setSelected} />
-          <Views selected={selected} />
+          <RangeContext.Provider value={rangeChoice}>
+            <Views selected={selected} />
+          </RangeContext.Provider>
         </Page>
       </PerformanceSettingsContext.Provider>
     </PerformanceStoreContext.Provider>

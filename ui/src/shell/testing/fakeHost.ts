@@ -8,11 +8,13 @@
 //   host.commands();                          // ['get_configs']
 //   await host.answer(host.posted[0], record);
 //   await host.fail(host.posted[0], 'Permission denied (os error 13)');
+//   await host.answerHistory(message, fakeHistory(Date.now()));   // the history commands
 //
 // Answers run inside React's act, so what they change in a hook or an element is drawn when the
 // returned promise settles. The browser tests have their own fake native side (e2e/fakeNative.ts).
 import { act } from '@testing-library/react';
 import type { CommandName } from '../commands';
+import type { FakeHistory } from './fakeHistory';
 
 /** One message as the page posted it: the command, its two reply identifiers, the arguments. */
 export type PostedMessage = { cmd: CommandName; callback: number; error: number } & Record<
@@ -29,6 +31,11 @@ export interface FakeHost {
   messagesOf(cmd: CommandName): PostedMessage[];
   /** Answers `message` on its success function with `value`. */
   answer(message: PostedMessage, value: unknown): Promise<void>;
+  /**
+   * Answers a `get_history_span`, `get_history` or `get_processes_at` message from a recorded
+   * history (fakeHistory.ts), as the program would.
+   */
+  answerHistory(message: PostedMessage, history: FakeHistory): Promise<void>;
   /** Answers `message` on its failure function with the error `value`. */
   fail(message: PostedMessage, value: unknown): Promise<void>;
   /** The page-global reply function named "_" and `id`, as the native side finds it. */
@@ -61,6 +68,25 @@ export function installFakeHost(): FakeHost {
     messagesOf: (cmd) => posted.filter((m) => m.cmd === cmd),
     answer: (message, value) => reply(message.callback, value),
     fail: (message, value) => reply(message.error, value),
+    answerHistory: (message, history) => {
+      const args = message as unknown as {
+        series: string[];
+        from: number;
+        to: number;
+        points: number;
+        time: number;
+      };
+      switch (message.cmd) {
+        case 'get_history_span':
+          return reply(message.callback, history.span);
+        case 'get_history':
+          return reply(message.callback, history.history(args));
+        case 'get_processes_at':
+          return reply(message.callback, history.processesAt(args));
+        default:
+          throw new Error(`${message.cmd} is not a history command`);
+      }
+    },
     replyFunction,
     replyNames: () => Object.getOwnPropertyNames(window).filter((n) => /^_\d+$/.test(n)),
     remove: () => {

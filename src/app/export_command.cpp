@@ -1,0 +1,136 @@
+#include "export_command.hpp"
+
+#include <gtk/gtk.h>
+
+#include <asio/async_result.hpp>
+#include <asio/post.hpp>
+#include <asio/use_awaitable.hpp>
+#include <cmath>
+#include <ctime>
+#include <optional>
+#include <utility>
+
+#include "history/export.hpp"
+#include "protocol/decode.hpp"
+
+namespace qv::app {
+
+namespace {
+
+constexpr char kName[] = "export_history";
+
+std::string refused(std::string_view key, const std::string& detail) {
+  return "invalid args `" + std::string(key) + "` for command `" + kName + "`: " + detail;
+}
+
+// A time in milliseconds since the epoch: a finite number from 0 on.
+std::optional<int64_t> read_time(const Json& args, const char* key, std::string& problem) {
+  if (!args.is_object() || !args.contains(key)) {
+    problem = refused(key, missing_field(key));
+    return std::nullopt;
+  }
+  const Json& v = args[key];
+  if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0 ||
+      v.get<double>() > 1e15) {
+    problem = refused(key, invalid_value(v, "a time in milliseconds since 1970"));
+    return std::nullopt;
+  }
+  return static_cast<int64_t>(std::floor(v.get<double>()));
+}
+
+// One dialog's wait: the coroutine's completion handler, run on its own executor with the
+// chosen path (nothing when cancelled) once the person has answered.
+template <typename Handler>
+struct Asked {
+  Handler handler;
+  std::string suggested;
+};
+
+template <typename Handler>
+void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+  auto* asked = static_cast<Asked<Handler>*>(data);
+  std::optional<std::string> path;
+  if (response == GTK_RESPONSE_ACCEPT) {
+    if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+      path = name;
+      g_free(name);
+    }
+  }
+  g_object_unref(dialog);
+  auto executor = asio::get_associated_executor(asked->handler);
+  asio::post(executor, [handler = std::move(asked->handler), path = std::move(path)]() mutable {
+    std::move(handler)(std::move(path));
+  });
+  delete asked;
+}
+
+template <typename Handler>
+gboolean show_dialog(gpointer data) {
+  auto* asked = static_cast<Asked<Handler>*>(data);
+  GtkWindow* parent = nullptr;
+  if (GApplication* app = g_application_get_default(); app && GTK_IS_APPLICATION(app)) {
+    parent = gtk_application_get_active_window(GTK_APPLICATION(app));
+  }
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      "Export the history", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  gtk_file_chooser_set_current_name(chooser, asked->suggested.c_str());
+  GtkFileFilter* csv = gtk_file_filter_new();
+  gtk_file_filter_set_name(csv, "CSV");
+  gtk_file_filter_add_pattern(csv, "*.csv");
+  gtk_file_chooser_add_filter(chooser, csv);  // takes the filter
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  g_signal_connect(dialog, "response", G_CALLBACK(on_response<Handler>), asked);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+  return G_SOURCE_REMOVE;
+}
+
+// Shows the save dialog on the UI thread (the GTK main context) and resumes the calling
+// coroutine on its own executor with the chosen path, or nothing.
+asio::awaitable<std::optional<std::string>> ask_for_path(std::string suggested) {
+  return asio::async_initiate<decltype(asio::use_awaitable), void(std::optional<std::string>)>(
+      [](auto handler, std::string name) {
+        using Handler = decltype(handler);
+        auto* asked = new Asked<Handler>{std::move(handler), std::move(name)};
+        g_main_context_invoke(nullptr, show_dialog<Handler>, asked);
+      },
+      asio::use_awaitable, std::move(suggested));
+}
+
+asio::awaitable<Outcome> run_export(std::shared_ptr<const history::HistorySource> source,
+                                    Json args) {
+  std::string problem;
+  auto from = read_time(args, "from", problem);
+  if (!from) co_return Outcome::error(problem);
+  auto to = read_time(args, "to", problem);
+  if (!to) co_return Outcome::error(problem);
+  if (*from >= *to) co_return Outcome::error(refused("to", "`to` must be after `from`"));
+  auto path = co_await ask_for_path(suggested_export_name(*to));
+  if (!path) co_return Outcome::ok(nullptr);
+  if (auto error = history::export_history_csv_file(*source, *from, *to, *path)) {
+    co_return Outcome::error(*error);
+  }
+  co_return Outcome::ok(*path);
+}
+
+}  // namespace
+
+std::string suggested_export_name(int64_t ms) {
+  std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char date[32];
+  std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+  return std::string("quorvane-history-") + date + ".csv";
+}
+
+Command export_history_command(std::shared_ptr<const history::HistorySource> source) {
+  // A worker command: the dialog waits on the UI thread without holding a worker, and the file
+  // is written on the worker, never on the UI thread.
+  return {kName, Runs::Worker, kArgsObject, {}, [source](Json args, CommandEnv) {
+            return run_export(source, std::move(args));
+          }};
+}
+
+}  // namespace qv::app

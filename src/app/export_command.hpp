@@ -1,0 +1,22 @@
+#pragma once
+// export_history: the window's Export button. Asks for a file with GTK's native save dialog on
+// the UI thread, then writes the range there as CSV on the worker; answers the path written, or
+// null when the dialog was cancelled. Only the window has it (quorvane-call has no desktop to
+// show a dialog on).
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "history/query.hpp"
+#include "protocol/command.hpp"
+
+namespace qv::app {
+
+// The file name the dialog suggests: "quorvane-history-2026-12-15.csv", the local date of `ms`.
+std::string suggested_export_name(int64_t ms);
+
+// The command, reading the history through `source`. Arguments at the top level of the message:
+// `from` and `to`, milliseconds since the Unix epoch.
+Command export_history_command(std::shared_ptr<const history::HistorySource> source);
+
+}  // namespace qv::app

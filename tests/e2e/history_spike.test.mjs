@@ -1,0 +1,115 @@
+// The recorded history in the real window on this machine: a process that burns a core for
+// 10 s and ends shows as a spike in the performance page's last 15 minutes, and clicking the
+// spike opens the panel that names that process as the busiest then. The window records into
+// a history of its own (a fresh XDG_STATE_HOME).
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync, symlinkSync } from 'node:fs';
+import { availableParallelism, setPriority, tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { repoRoot, start } from './lib/app.mjs';
+
+const screenshots = process.env.QV_SCREENSHOT_DIR ?? join(repoRoot, 'build/e2e-screenshots');
+const BURNER = 'qv-spike-burn';
+const BURN_SECONDS = 10;
+
+// What the past graph of the CPU view shows: its times, maxima, range and plot area, and where
+// it lies in the view.
+const GRAPH = `
+  const g = document.querySelector('[data-view="CPU"] [data-past-graph]');
+  if (!g || g.dataset.state !== 'ready' || !g.dataset.plot) return null;
+  const r = g.getBoundingClientRect();
+  return { times: g.dataset.times.split(' ').map(Number), maxima: g.dataset.maxima.split(' ').map(Number),
+           from: Number(g.dataset.from), to: Number(g.dataset.to), plot: g.dataset.plot.split(' ').map(Number),
+           left: r.left, top: r.top };`;
+
+// A process named BURNER (the name the kernel gives it comes from the file it runs) that keeps
+// one core busy for BURN_SECONDS, then ends.
+function burn(dir) {
+  const program = join(dir, BURNER);
+  symlinkSync('/usr/bin/python3', program);
+  const script = `import time\nend = time.time() + ${BURN_SECONDS}\nwhile time.time() < end: pass\n`;
+  const child = spawn(program, ['-c', script], { stdio: 'ignore' });
+  // On a machine shared with builds the burner must still get a whole core, or it would not be
+  // the spike this test is about: it runs at a higher priority where the test may give one.
+  try {
+    setPriority(child.pid, -10);
+  } catch {
+    // not allowed: it runs at the normal priority
+  }
+  return new Promise((resolve, reject) => {
+    child.once('error', reject);
+    child.once('exit', (code) => (code === 0 ? resolve() : reject(new Error(`burner exited with ${code}`))));
+  });
+}
+
+async function until(what, read, timeoutMs = 60000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await read();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 250));
+  }
+}
+
+describe('a spike in the recorded history', () => {
+  let app;
+  let scratch;
+  before(async () => {
+    scratch = mkdtempSync(join(tmpdir(), 'quorvane-spike-'));
+    mkdirSync(join(scratch, 'state'));
+    app = await start({ env: { XDG_STATE_HOME: join(scratch, 'state') } });
+    await app.click(await app.findElement('nav [data-page="Performance"]'));
+    mkdirSync(screenshots, { recursive: true });
+  });
+  after(async () => {
+    await app?.close();
+    if (scratch) rmSync(scratch, { recursive: true, force: true });
+  });
+
+  test('a process that burnt a core is the spike of the last 15 minutes and the busiest then', async () => {
+    await app.click(await app.findElement('[data-view="CPU"] [data-range="15m"]'));
+    // The window records from its start: wait for a few samples before the burn.
+    await until('samples before the burn', async () => (await app.execute(GRAPH))?.times.length >= 3);
+
+    const started = Date.now();
+    await burn(scratch);
+    const ended = Date.now();
+
+    // The graph asks again every sample period; wait until it reaches past the burn.
+    const graph = await until('the burn on the graph', async () => {
+      const g = await app.execute(GRAPH);
+      return g && g.times.some((t) => t > ended + 2000) ? g : null;
+    });
+    // The spike: the greatest value the graph shows from the burn's start on (the window's own
+    // start, just before, may be busy too). It lies within the burn, and it is at least most of
+    // one core's share of the whole processor.
+    const since = graph.times.map((t, i) => (t >= started - 2000 ? graph.maxima[i] : -1));
+    const peak = since.indexOf(Math.max(...since));
+    const peakTime = graph.times[peak];
+    assert.ok(peakTime >= started - 2000 && peakTime <= ended + 2000, `peak at ${peakTime}, burn ${started}..${ended}`);
+    assert.ok(graph.maxima[peak] >= 60 / availableParallelism(), `peak ${graph.maxima[peak]} %`);
+
+    const [left, right, top, bottom] = graph.plot;
+    const x = graph.left + left + ((peakTime - graph.from) / (graph.to - graph.from)) * (right - left);
+    const y = graph.top + (top + bottom) / 2;
+    await app.session.clickAt(x, y);
+
+    const rows = await until('the panel of the clicked moment', () =>
+      app.execute(`
+        const panel = document.querySelector('[data-view="CPU"] [data-moment-panel]');
+        const rows = panel ? [...panel.querySelectorAll('tbody tr')] : [];
+        return rows.length ? { title: panel.querySelector('h3').textContent, time: Number(panel.dataset.time),
+                               names: rows.map((r) => r.dataset.process) } : null;`),
+    );
+    await app.screenshot(join(screenshots, 'history-spike-panel.png'));
+    assert.match(rows.title, /^At \d\d:\d\d:\d\d$/);
+    assert.equal(
+      rows.names[0],
+      BURNER,
+      `busiest at ${rows.time} (peak ${peakTime}, ${graph.maxima[peak]} %; burn ${started}..${ended}): ${rows.names.join(', ')}`,
+    );
+  });
+});
