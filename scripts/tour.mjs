@@ -85,6 +85,25 @@ async function clickAt(app, element) {
 // Moves the pointer onto an element (its centre), as a person's mouse would.
 const pointAt = (app, element) => app.session.call('POST', '/actions', { actions: [mouse(moveTo(element))] });
 
+// The fixture's browser, whose details file tree is the fullest: its row menu, then its details.
+const DETAILS_PID = '2044';
+async function tourRowActions(app, shoot) {
+  const cell = await app.findElement(`tbody tr[data-pid="${DETAILS_PID}"] td:nth-child(4)`);
+  await app.execute('arguments[0].scrollIntoView({ block: "nearest" })', [{ [ELEMENT_KEY]: cell }]);
+  await app.session.call('POST', '/actions', {
+    actions: [mouse(moveTo(cell), { type: 'pointerDown', button: 2 }, { type: 'pointerUp', button: 2 })],
+  });
+  await app.waitFor('return document.querySelector("[data-role=process-menu]") !== null', { timeoutMs: waitMs });
+  await shoot('processes-menu');
+  await app.click(await app.findElement('[data-role="process-menu"] [data-action="details"]'));
+  await app.waitFor('return document.querySelector("[data-role=process-details] dl") !== null', { timeoutMs: waitMs });
+  await shoot('processes-details');
+  // Closed again, and the row the right click selected unselected, as the page was.
+  await app.click(await app.findElement('[data-role="process-details"] header button'));
+  await app.click(await app.findElement(`tbody tr[data-pid="${DETAILS_PID}"] td:nth-child(4)`));
+  await app.waitFor('return document.querySelector("tbody tr[aria-selected=true]") === null', { timeoutMs: waitMs });
+}
+
 // Keeps every console.error and console.warn call, uncaught error and unhandled rejection of
 // the page in window.__tourConsole; the page's own console still gets them.
 const HOOK = `
@@ -157,7 +176,10 @@ async function tourLanguage(app, language, problems, samples = SAMPLES) {
     }
     if (key !== 'Performance') {
       await shoot(name);
-      if (key === 'Proc') await app.click(await app.findElement('[data-role="search-toggle"]'));
+      if (key === 'Proc') {
+        await app.click(await app.findElement('[data-role="search-toggle"]'));
+        await tourRowActions(app, shoot);
+      }
       continue;
     }
     // Every entry the fixture machine has, and at least one disk, before the sidebar is toured.

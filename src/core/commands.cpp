@@ -30,6 +30,8 @@ CommandTable command_table() {
       {"get_total_usages", Runs::Worker, "", {}, get_total_usages_command},
       {"get_processes", Runs::Worker, "", {}, get_processes_command},
       {"kill_process", Runs::Inline, "process", kill_process_command, {}},
+      {"signal_process", Runs::Inline, kArgsObject, signal_process_command, {}},
+      {"get_process_details", Runs::Worker, kArgsObject, {}, get_process_details_command},
       {"get_cpu_informations", Runs::Worker, "", {}, get_cpu_informations_command},
       // -- commands: hardware, storage, network
       {"get_sensors", Runs::Inline, "", get_sensors_command, {}},

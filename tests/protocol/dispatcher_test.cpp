@@ -54,6 +54,17 @@ qv::CommandTable test_table() {
                },
                {}});
   t.push_back({"wait_ms", qv::Runs::Worker, "configs", {}, slow_echo});
+  // Takes its arguments at the top level of the message and refuses them key by key.
+  t.push_back({"name_it",
+               qv::Runs::Inline,
+               qv::kArgsObject,
+               [](const qv::Json& args, const qv::CommandEnv&) {
+                 if (!args.contains("who")) return qv::Outcome::missing_arg("who");
+                 if (!args["who"].is_string())
+                   return qv::Outcome::bad_arg("who", "invalid type: expected a string");
+                 return qv::Outcome::ok(args);
+               },
+               {}});
   t.push_back({"fail",
                qv::Runs::Inline,
                "",
@@ -85,6 +96,12 @@ TEST(Dispatcher, RepliesOnTheRightIdentifier) {
        R"("invalid args `configs` for command `set_thing`: invalid type: expected object")"},
       {R"({"cmd":"set_thing","callback":1,"error":2,"configs":{}})", 1, "null"},
       {R"({"cmd":"fail","callback":4294967295,"error":7})", 7, R"("boom")"},
+      // The handler gets every key but cmd, callback and error, and names the key it refuses.
+      {R"({"cmd":"name_it","callback":1,"error":2,"who":"x","n":3})", 1, R"({"who":"x","n":3})"},
+      {R"({"cmd":"name_it","callback":1,"error":2})", 2,
+       R"("invalid args `who` for command `name_it`: command name_it missing required key who")"},
+      {R"({"cmd":"name_it","callback":1,"error":2,"who":5})", 2,
+       R"("invalid args `who` for command `name_it`: invalid type: expected a string")"},
   };
   for (const auto& c : cases) {
     got.replies.clear();

@@ -1,15 +1,21 @@
 #include "processes/commands.hpp"
 
+#include <unistd.h>
+
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 #include <chrono>
 
+#include "processes/details.hpp"
 #include "processes/kill.hpp"
 #include "processes/list.hpp"
 #include "processes/process_dirs.hpp"
 #include "processes/sampling.hpp"
+#include "processes/signal.hpp"
 #include "processes/snapshot.hpp"
+#include "protocol/args.hpp"
+#include "protocol/decode.hpp"
 
 namespace qv {
 
@@ -53,6 +59,32 @@ Outcome kill_process_command(const Json& arg, const CommandEnv& env) {
   auto error = kill_process(env.root, *process);
   if (error) return Outcome::error(*error);
   return Outcome::ok(nullptr);
+}
+
+Outcome signal_process_command(const Json& args, const CommandEnv& env) {
+  Outcome refused;
+  auto pid = text_arg(args, "pid", refused);
+  if (!pid) return refused;
+  auto name = text_arg(args, "signal", refused);
+  if (!name) return refused;
+  auto signal = signal_named(*name);
+  if (!signal) {
+    return Outcome::bad_arg("signal", invalid_value(args["signal"], signal_names_text()));
+  }
+  auto error = signal_process(env.root, *pid, *signal);
+  if (error) return Outcome::error(*error);
+  return Outcome::ok(nullptr);
+}
+
+asio::awaitable<Outcome> get_process_details_command(Json args, CommandEnv env) {
+  Outcome refused;
+  auto pid = text_arg(args, "pid", refused);
+  if (!pid) co_return refused;
+  long ticks = ::sysconf(_SC_CLK_TCK);
+  auto answer =
+      read_process_details(env.root, *pid, ticks > 0 ? static_cast<uint64_t>(ticks) : 100);
+  if (auto* error = std::get_if<std::string>(&answer)) co_return Outcome::error(*error);
+  co_return Outcome::ok(to_json(std::get<ProcessDetails>(answer)));
 }
 
 }  // namespace qv

@@ -1,5 +1,6 @@
 #pragma once
-// The process table's commands: get_processes and kill_process.
+// The process table's commands: get_processes, kill_process, signal_process and
+// get_process_details.
 #include <vector>
 
 #include "processes/record.hpp"
@@ -14,5 +15,10 @@ asio::awaitable<std::vector<ProcessRow>> get_processes(SysRoot root);
 
 asio::awaitable<Outcome> get_processes_command(Json arg, CommandEnv env);
 Outcome kill_process_command(const Json& arg, const CommandEnv& env);
+// {pid: text, signal: "term" | "kill" | "stop" | "cont" | "hup" | "int"}: the arguments at the
+// top level of the message. An unknown signal name is an argument error.
+Outcome signal_process_command(const Json& args, const CommandEnv& env);
+// {pid: text}: the process's details, or "No process found with PID " once it has ended.
+asio::awaitable<Outcome> get_process_details_command(Json args, CommandEnv env);
 
 }  // namespace qv

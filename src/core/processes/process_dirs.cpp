@@ -277,4 +277,10 @@ bool ProcessHandle::kill() const {
   return ::kill(static_cast<pid_t>(pid_), SIGKILL) == 0;
 }
 
+bool ProcessHandle::send(int signal) const {
+  if (!real_root_) return false;
+  if (pidfd_) return send_signal_pidfd(pidfd_.get(), signal) == 0;
+  return ::kill(static_cast<pid_t>(pid_), signal) == 0;
+}
+
 }  // namespace qv::sysinfo

@@ -96,6 +96,8 @@ class ProcessHandle {
   static std::optional<ProcessHandle> find(const SysRoot& root, uint32_t pid);
   // Sends SIGKILL; true when the system accepted the signal.
   bool kill() const;
+  // Sends `signal` (SIGTERM, SIGSTOP, ...) the same way; true when the system accepted it.
+  bool send(int signal) const;
   uint32_t pid() const { return pid_; }
 
  private:

@@ -8,8 +8,20 @@ namespace qv {
 
 namespace {
 
-std::string invalid_args(const Command& c, const std::string& detail) {
-  return "invalid args `" + c.arg_key + "` for command `" + c.name + "`: " + detail;
+std::string invalid_args(const std::string& key, const Command& c, const std::string& detail) {
+  return "invalid args `" + key + "` for command `" + c.name + "`: " + detail;
+}
+
+std::string missing_key(const std::string& key, const Command& c) {
+  return invalid_args(key, c, "command " + c.name + " missing required key " + key);
+}
+
+// The "invalid args" text of a refused argument: the key the handler named (commands that take
+// the whole arguments object) or the table's key.
+std::string refusal_text(const Command& c, const Outcome& outcome) {
+  const std::string& key = outcome.arg_key.empty() ? c.arg_key : outcome.arg_key;
+  if (outcome.value.is_null()) return missing_key(key, c);
+  return invalid_args(key, c, outcome.value.get<std::string>());
 }
 
 std::optional<uint32_t> read_id(const Json& v) {
@@ -82,9 +94,7 @@ void Dispatcher::handle(std::string_view message_text) {
     arg = std::move(message->args);  // the handler reads and refuses each key itself
   } else if (!command.arg_key.empty()) {
     if (!message->args.contains(command.arg_key)) {
-      reply(message->error,
-            Json(invalid_args(
-                command, "command " + command.name + " missing required key " + command.arg_key)));
+      reply(message->error, Json(missing_key(command.arg_key, command)));
       return;
     }
     arg = std::move(message->args[command.arg_key]);
@@ -105,7 +115,7 @@ void Dispatcher::handle(std::string_view message_text) {
         reply(err_id, outcome.value);
         break;
       case Outcome::Kind::BadArgs:
-        reply(err_id, Json(invalid_args(command, outcome.value.get<std::string>())));
+        reply(err_id, Json(refusal_text(command, outcome)));
         break;
     }
   };

@@ -4,17 +4,52 @@ import { en } from './en';
 
 const DISK_KEYS = ['disk.title', 'disk.usage', 'disk.read', 'disk.write', 'disk.speed'];
 const englishKeys = Object.keys(en).sort();
-// Empty states, accessible names and field hints, defined by every language.
+// The process table's menu, details panel and accessible names.
+const PROCESS_ACTION_KEYS = [
+  'proc.grid.label',
+  'proc.kill_bar.label',
+  ...['label', 'end', 'kill', 'stop', 'continue', 'details'].map((k) => `proc.menu.${k}`),
+  ...[
+    'title',
+    'close',
+    'ended',
+    'unavailable',
+    'command_line',
+    'executable',
+    'start_time',
+    'elapsed',
+    'threads',
+    'nice',
+    'priority',
+    'cgroup',
+    'unit',
+    'slice',
+    'open_files',
+    'working_directory',
+  ].map((k) => `proc.details.${k}`),
+];
+// Empty states, accessible names, field hints and the tree view's texts, defined by every language.
 const PAGE_KEYS = [
   'navbar.search.toggle',
   'proc.no_match',
   'sensors.none',
   'performance.not_reported',
   'settings.update_time_range',
+  ...PROCESS_ACTION_KEYS,
+  'navbar.search.syntax',
+  'proc.view',
+  'proc.view_list',
+  'proc.view_tree',
+  'proc.expand_all',
+  'proc.collapse_all',
+  'proc.expand',
+  'proc.collapse',
+  'proc.subtree_total',
+  'proc.subtree_processes',
 ];
 
 describe('language tables', () => {
-  it('English has the 148 keys of the fixed table, the five of the page itself, and no `minutes`', () => {
+  it('English has the 148 keys of the fixed table, those of the page itself, and no `minutes`', () => {
     expect(englishKeys).toHaveLength(148 + PAGE_KEYS.length);
     expect(englishKeys).toEqual(expect.arrayContaining(PAGE_KEYS));
     expect(englishKeys).not.toContain('minutes');
@@ -110,9 +145,14 @@ describe('translations', () => {
   });
 
   it('Arabic has no Latin letters and Ukrainian and Russian only in borrowed names', () => {
-    expect(Object.values(tables.ar).filter((t) => /[A-Za-z]/.test(t))).toEqual([]);
+    // The search box's hint quotes the query words, which are the same in every language.
+    const texts = (code: 'ar' | 'uk' | 'ru') =>
+      Object.entries(tables[code])
+        .filter(([key]) => key !== 'navbar.search.syntax')
+        .map(([, text]) => text);
+    expect(texts('ar').filter((t) => /[A-Za-z]/.test(t))).toEqual([]);
     const latinWords = (code: 'uk' | 'ru') =>
-      [...new Set(Object.values(tables[code]).flatMap((t) => t.match(/[A-Za-z-]+/g) ?? []))].sort();
+      [...new Set(texts(code).flatMap((t) => t.match(/[A-Za-z-]+/g) ?? []))].sort();
     // Ukrainian's "/c" is written with a Latin c, as the Ukrainian table has always shown it.
     expect(latinWords('uk')).toEqual(['Ethernet', 'GPU', 'PID', 'PPID', 'Wi-Fi', 'c']);
     expect(latinWords('ru')).toEqual(['Ethernet', 'GPU', 'PID', 'PPID', 'Wi-Fi']);

@@ -178,6 +178,8 @@ export function Navbar(props: NavbarProps) {
                 onCloseSearch();
               }}
               placeholder={t('navbar.search.placeholder')}
+              // The query words the box takes, shown on hover and read out as its description.
+              title={t('navbar.search.syntax')}
               value={processSearch}
               onChange={(e) => setProcessSearch(e.target.value)}
             />

@@ -13,7 +13,12 @@ interface Props {
 export function KillBar({ headBackground, bodyBackground, body, onKill }: Props) {
   const { t } = useTranslation();
   return (
-    <KillBarArea style={{ background: headBackground }}>
+    <KillBarArea
+      data-role="kill-bar"
+      style={{ background: headBackground }}
+      role="region"
+      aria-label={t('proc.kill_bar.label')}
+    >
       <KillButton
         data-role="kill-process"
         $bg={bodyBackground}

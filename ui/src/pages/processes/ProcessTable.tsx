@@ -1,10 +1,12 @@
 import {
   memo,
+  useCallback,
   useLayoutEffect,
   useMemo,
   useRef,
   useState,
   type CSSProperties,
+  type KeyboardEvent,
   type RefObject,
 } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -14,10 +16,26 @@ import { cellText, longestTexts, sameCells } from './cells';
 import { tableFontSize, type Column } from './columns';
 import { SHADE_AMOUNTS, shadeAmount, type ShadeAmount } from './shading';
 import { Table } from './styles';
+import { processKey } from './selection';
 import { cpuHeaderLine, memoryHeaderLine, type Sums } from './sums';
 import type { TotalUsage } from '../../shell/records';
 import type { ProcessRow, SortState } from './types';
 import { useScrollView, visibleRange } from './visibleRows';
+import { TREE_INDENT, TWISTY_WIDTH } from './styles';
+import { TreeCell, sameLine, totalsTitle, type SubtreeLabels } from './TreeCell';
+import type { TreeLine } from './tree';
+import { useTableKeys } from './useTableKeys';
+
+/** The table drawn as a tree: how each displayed row sits in it. */
+export interface TreeView {
+  /** One line per displayed row. */
+  lines: readonly TreeLine[];
+  maxDepth: number;
+  /** The column that holds the indent and the open/close arrows. */
+  column: string;
+  /** Opens or closes the node at a position of the displayed rows. */
+  onToggle: (position: number) => void;
+}
 
 export interface TableColors {
   headBackground: string;
@@ -28,8 +46,10 @@ export interface TableColors {
 
 interface Props {
   columns: readonly Column[];
-  /** The displayed list: sorted, then filtered. */
+  /** The displayed list: sorted, then filtered; or the flattened tree. */
   rows: readonly ProcessRow[];
+  /** Null for the list. */
+  tree: TreeView | null;
   sums: Sums;
   totals: TotalUsage;
   sort: SortState;
@@ -37,6 +57,10 @@ interface Props {
   /** The position of the selected process in `rows`, or null. */
   selected: number | null;
   onSelect: (row: ProcessRow) => void;
+  /** Selects the row at a position (the keyboard's moves). */
+  onMove: (position: number) => void;
+  /** Keys the table's navigation does not use. */
+  onOtherKey?: (event: KeyboardEvent<HTMLTableElement>) => void;
   colors: TableColors;
   /** The scrolling element the table sits in. */
   scroller: RefObject<HTMLDivElement | null>;
@@ -52,8 +76,10 @@ const ARIA_SORT = { asc: 'ascending', desc: 'descending' } as const;
  * whole list needs, so they neither jump while scrolling nor part from the header.
  */
 export function ProcessTable(props: Props) {
-  const { columns, rows, sums, totals, sort, onSort, selected, onSelect, colors, scroller } = props;
+  const { columns, rows, tree, sums, totals, sort, onSort, selected, onSelect, colors, scroller } =
+    props;
   const { t } = useTranslation();
+  const tableRef = useRef<HTMLTableElement>(null);
   const fontSize = tableFontSize(columns.length);
 
   const shades = useMemo<Shades>(() => {
@@ -89,6 +115,26 @@ export function ProcessTable(props: Props) {
     if (measured && Math.abs(measured - pitch) > 0.01) setPitch(measured);
   }, [pitch, fontSize, anyDrawn]);
   const longest = useMemo(() => longestTexts(columns, rows), [columns, rows]);
+  // In the tree the arrow and the deepest indent widen the tree column's longest text.
+  const treeRoom = tree ? TWISTY_WIDTH + tree.maxDepth * TREE_INDENT : 0;
+
+  const treeLines = tree?.lines ?? null;
+  const noToggle = useCallback(() => {}, []);
+  const { keys, onKeyDown, onPointerDown } = useTableKeys({
+    scroller,
+    table: tableRef,
+    count: rows.length,
+    selected,
+    pitch,
+    onMove: props.onMove,
+    lines: treeLines,
+    onToggle: tree?.onToggle ?? noToggle,
+    onOtherKey: props.onOtherKey,
+  });
+  const subtreeLabels = useMemo(
+    () => ({ total: t('proc.subtree_total'), processes: t('proc.subtree_processes') }),
+    [t],
+  );
 
   const lines: Record<string, string | null> = {
     memory: memoryHeaderLine(totals.memory),
@@ -108,20 +154,39 @@ export function ProcessTable(props: Props) {
         shades={shades}
         selected={i === selected}
         onSelect={onSelect}
+        line={treeLines?.[i] ?? null}
+        treeColumn={tree?.column ?? null}
+        onToggle={tree?.onToggle ?? noToggle}
+        labels={subtreeLabels}
       />,
     );
   }
 
   return (
-    <Table style={variables} aria-rowcount={rows.length + 1}>
+    <Table
+      ref={tableRef}
+      style={variables}
+      role="grid"
+      aria-label={t('proc.grid.label')}
+      aria-rowcount={rows.length + 1}
+      aria-colcount={columns.length}
+      tabIndex={0}
+      data-keys={keys || undefined}
+      data-selection={selected !== null || undefined}
+      data-view={tree ? 'tree' : 'list'}
+      onKeyDown={onKeyDown}
+      onPointerDown={onPointerDown}
+    >
       <thead>
-        <tr aria-rowindex={1}>
-          {columns.map((c) => {
+        <tr role="row" aria-rowindex={1}>
+          {columns.map((c, index) => {
             const sorted = sort.key === c.key;
             const line = lines[c.key];
             return (
               <th
                 key={c.key}
+                role="columnheader"
+                aria-colindex={index + 1}
                 aria-sort={sorted ? ARIA_SORT[sort.direction] : 'none'}
                 onClick={() => onSort(c.key)}
               >
@@ -148,7 +213,11 @@ export function ProcessTable(props: Props) {
         <tr className="sizer" aria-hidden="true">
           {longest.map((text, i) => (
             <td key={columns[i].key}>
-              <div>{text}</div>
+              {columns[i].key === tree?.column ? (
+                <div style={{ paddingLeft: treeRoom, maxWidth: 140 + treeRoom }}>{text}</div>
+              ) : (
+                <div>{text}</div>
+              )}
             </td>
           ))}
         </tr>
@@ -178,6 +247,11 @@ interface RowProps {
   selected: boolean;
   onSelect: (row: ProcessRow) => void;
   rowRef?: RefObject<HTMLTableRowElement>;
+  /** In the tree: the row's place, the column with the arrow, and opening or closing it. */
+  line: TreeLine | null;
+  treeColumn: string | null;
+  onToggle: (position: number) => void;
+  labels: SubtreeLabels;
 }
 
 // A row redraws only when what it shows changes (its cells' texts or shading, its selection),
@@ -193,6 +267,10 @@ function sameRow(a: RowProps, b: RowProps): boolean {
     a.shades === b.shades &&
     a.onSelect === b.onSelect &&
     a.rowRef === b.rowRef &&
+    a.treeColumn === b.treeColumn &&
+    a.onToggle === b.onToggle &&
+    a.labels === b.labels &&
+    sameLine(a.line, b.line) &&
     ((a.row === b.row && a.sums === b.sums) || sameCells(a.columns, a, b))
   );
 }
@@ -206,28 +284,54 @@ const BodyRow = memo(function BodyRow({
   selected,
   onSelect,
   rowRef,
+  line,
+  treeColumn,
+  onToggle,
+  labels,
 }: RowProps) {
+  const className = `row${selected ? ' selected' : ''}${line && !line.match ? ' context' : ''}`;
   return (
     <tr
       ref={rowRef}
-      className={selected ? 'row selected' : 'row'}
+      className={className}
+      role="row"
+      data-pid={processKey(row) ?? undefined}
       aria-rowindex={position + 2}
       aria-selected={selected}
+      aria-level={line ? line.depth + 1 : undefined}
+      aria-expanded={line?.hasChildren ? line.expanded : undefined}
       onClick={() => onSelect(row)}
     >
-      {columns.map((c) => {
+      {columns.map((c, index) => {
         const value = row[c.key];
         // The selected row is never shaded: its cells let the selection colour show.
         const amount = selected ? 0 : shadeAmount(c.shade, value, sums);
         const text = cellText(c.key, value);
+        if (line && c.key === treeColumn) {
+          return (
+            <td key={c.key}>
+              <TreeCell
+                text={text}
+                line={line}
+                position={position}
+                onToggle={onToggle}
+                labels={labels}
+              />
+            </td>
+          );
+        }
+        // A collapsed node's figures: its own, with the sum over its subtree on hover.
+        const title = line?.totals ? totalsTitle(text, c.key, line.totals, labels) : text;
         return (
           <td
             key={c.key}
+            role="gridcell"
+            aria-colindex={index + 1}
             className={amount ? 'shaded' : undefined}
             style={amount ? { background: shades[amount] } : undefined}
           >
             {/* Cut with an ellipsis past 140 pixels: the whole text shows on hover. */}
-            <div title={text}>{text}</div>
+            <div title={title}>{text}</div>
           </td>
         );
       })}

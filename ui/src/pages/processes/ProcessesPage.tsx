@@ -8,14 +8,16 @@ import { Spinner } from '../../shell/Spinner';
 import { usePolling } from '../../shell/usePolling';
 import { useSectionSettings } from '../../shell/useSectionSettings';
 import { shownColumns } from './columns';
-import { filterRows } from './filter';
 import { KillBar } from './KillBar';
+import { useRowActions } from './useRowActions';
 import { ProcessTable } from './ProcessTable';
 import { PageArea } from './styles';
 import { computeSums } from './sums';
 import { nextSort, sortRows } from './sorting';
-import { selectedPosition, toggleSelection, type Selection } from './selection';
+import { toggleSelection, type Selection } from './selection';
 import { EMPTY_TOTALS, INITIAL_SORT, type ProcessRow, type SortState } from './types';
+import { useTreeView } from './useTreeView';
+import { ViewBar } from './ViewBar';
 
 // Only object rows can be drawn; anything else in the answer is passed over.
 function toRows(answer: readonly ProcessRow[]): readonly ProcessRow[] | null {
@@ -38,7 +40,10 @@ function keptIfEqual(old: TotalUsage, next: TotalUsage): TotalUsage {
     : next;
 }
 
-/** The processes page: the live process table, its totals, sorting, selection and the kill bar. */
+/**
+ * The processes page: the live process table as a list or a tree, its totals, sorting, search,
+ * selection, keyboard and the kill bar.
+ */
 export function ProcessesPage() {
   const { t } = useTranslation();
   const { config } = useSectionSettings('processes');
@@ -64,7 +69,6 @@ export function ProcessesPage() {
   // Sorting runs only when the rows or the sort change, filtering only when the sorted list
   // or the search change; a redraw for a selection or a totals answer reuses both.
   const sorted = useMemo(() => sortRows(rows, sort), [rows, sort]);
-  const displayed = useMemo(() => filterRows(sorted, search), [sorted, search]);
   const sums = useMemo(() => computeSums(rows), [rows]);
   const tableValues = config.processes_table_values;
   const columns = useMemo(
@@ -79,10 +83,12 @@ export function ProcessesPage() {
     [],
   );
 
-  // Where the selected process is now. When a refresh no longer lists it or the filter hides
-  // it, the selection ends for good (it does not come back with the row), and the bar hides in
-  // this very draw.
-  const selected = useMemo(() => selectedPosition(displayed, selection), [displayed, selection]);
+  const view = useTreeView(sorted, search, columns, selection, setSelection);
+  const { displayed, selected } = view;
+
+  // Where the selected process is now. When a refresh no longer lists it, the filter hides it or
+  // its node is closed, the selection ends for good (it does not come back with the row), and
+  // the bar hides in this very draw.
   if (selection !== null && selected === null) setSelection(null);
 
   const onKill = () => {
@@ -110,20 +116,48 @@ export function ProcessesPage() {
   );
 
   const scroller = useRef<HTMLDivElement>(null);
+  const actions = useRowActions({
+    selection,
+    setSelection,
+    displayed,
+    period,
+    killBar: selected !== null,
+    scroller,
+    colors,
+  });
   return (
-    <PageArea ref={scroller} $killBar={selected !== null}>
+    <PageArea
+      ref={scroller}
+      $killBar={selected !== null}
+      style={actions.style}
+      onKeyDown={actions.onKeyDown}
+      onContextMenu={actions.onContextMenu}
+      onDoubleClick={actions.onDoubleClick}
+    >
       {rows.length === 0 ? (
         <Spinner />
       ) : (
+        <ViewBar
+          tree={view.treeMode}
+          onTree={view.setTreeMode}
+          onExpandAll={view.onExpandAll}
+          onCollapseAll={view.onCollapseAll}
+          background={colors.headBackground}
+          foreground={colors.head}
+        />
+      )}
+      {rows.length > 0 && (
         <ProcessTable
           columns={columns}
           rows={displayed}
+          tree={view.treeView}
           sums={sums}
           totals={totals}
           sort={sort}
           onSort={onSort}
           selected={selected}
           onSelect={onSelect}
+          onMove={view.onMove}
           colors={colors}
           scroller={scroller}
         />
@@ -139,6 +173,7 @@ export function ProcessesPage() {
           onKill={onKill}
         />
       )}
+      {actions.overlays}
     </PageArea>
   );
 }

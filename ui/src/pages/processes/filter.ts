@@ -1,7 +1,7 @@
 import type { ProcessRow } from './types';
 
-// A field as the search sees it: numbers in decimal, null (and a missing value) as 'null'.
-function fieldText(value: unknown): string {
+/** A field as the search sees it: numbers in decimal, null (and a missing value) as 'null'. */
+export function fieldText(value: unknown): string {
   if (value == null) return 'null';
   if (typeof value === 'object') return JSON.stringify(value);
   return String(value);

@@ -1,4 +1,5 @@
 import styled from 'styled-components';
+import { FOCUS_RING, focusRing } from '../../shell/focus';
 
 // The table's colours come in as CSS variables set on the table element, so that one
 // style sheet serves every colour setting and no style is generated per cell.
@@ -10,6 +11,13 @@ import styled from 'styled-components';
  * with the bar's padding, which a window under 800 pixels high would give.
  */
 const KILL_BAR_HEIGHT = 'max(4vh, 32px)';
+
+/** The height of the bar with the list and tree switch, above the table's header. */
+export const VIEW_BAR_HEIGHT = 28;
+
+/** How far each level of the tree is indented, and the room of the open/close arrow. */
+export const TREE_INDENT = 14;
+export const TWISTY_WIDTH = 16;
 
 /** The page: a vertically scrolling area the size of the content area. */
 export const PageArea = styled.div<{ $killBar: boolean }>`
@@ -34,7 +42,7 @@ export const Table = styled.table`
 
   th {
     position: sticky;
-    top: 0;
+    top: ${VIEW_BAR_HEIGHT}px;
     z-index: 1;
     background: var(--head-bg);
     color: var(--head-fg);
@@ -107,6 +115,71 @@ export const Table = styled.table`
     color: var(--body-fg);
   }
 
+  /* In the tree the name cell holds the indent, the arrow and the text, which alone is cut. */
+  td > div.tree {
+    display: flex;
+    align-items: center;
+    max-width: none;
+    overflow: visible;
+  }
+  td > div.tree > .text {
+    max-width: 140px;
+    overflow: hidden;
+    text-overflow: ellipsis;
+    white-space: nowrap;
+  }
+  .twisty {
+    flex: none;
+    width: ${TWISTY_WIDTH}px;
+    height: ${TWISTY_WIDTH}px;
+    display: inline-flex;
+    align-items: center;
+    justify-content: center;
+    padding: 0;
+    border: none;
+    background: transparent;
+    color: inherit;
+    cursor: pointer;
+  }
+  .twisty.leaf {
+    cursor: default;
+  }
+  /* An ancestor shown under a filter only to place a match: drawn fainter than the matches. */
+  tr.row.context > td > div {
+    opacity: 0.55;
+  }
+
+  /* The keyboard's place: a ring around the table while it has the focus and no row is
+     selected, and around the selected row once the keys move it. */
+  &:focus {
+    outline: none;
+  }
+  &:focus-visible:not([data-selection]),
+  &[data-keys]:focus:not([data-selection]) {
+    outline: ${FOCUS_RING};
+    outline-offset: -2px;
+  }
+  &:focus-visible tr.row.selected > td,
+  &[data-keys]:focus tr.row.selected > td {
+    box-shadow:
+      inset 0 2px 0 #4c9ffe,
+      inset 0 -2px 0 #4c9ffe;
+  }
+  &:focus-visible tr.row.selected > td:first-child,
+  &[data-keys]:focus tr.row.selected > td:first-child {
+    box-shadow:
+      inset 2px 0 0 #4c9ffe,
+      inset 0 2px 0 #4c9ffe,
+      inset 0 -2px 0 #4c9ffe;
+  }
+  &:focus-visible tr.row.selected > td:last-child,
+  &[data-keys]:focus tr.row.selected > td:last-child {
+    box-shadow:
+      inset -2px 0 0 #4c9ffe,
+      inset 0 2px 0 #4c9ffe,
+      inset 0 -2px 0 #4c9ffe;
+  }
+
   /* The hidden row that holds each column's longest text: no height, only width. */
   tr.sizer > td {
     padding-top: 0;
@@ -122,6 +195,36 @@ export const Table = styled.table`
     border: 0;
     background: transparent;
   }
+`;
+
+/** The bar with the list and tree switch: it stays at the top while the rows scroll. */
+export const ViewBarArea = styled.div`
+  position: sticky;
+  top: 0;
+  left: 0;
+  z-index: 2;
+  height: ${VIEW_BAR_HEIGHT}px;
+  display: flex;
+  align-items: center;
+  gap: 6px;
+  padding: 0 8px;
+  background: #1e1e1e;
+  font-size: 12px;
+`;
+
+export const ViewButton = styled.button<{ $bg: string; $fg: string; $on: boolean }>`
+  border: none;
+  border-radius: 4px;
+  padding: 3px 9px;
+  font-size: 12px;
+  cursor: pointer;
+  background: ${(p) => (p.$on ? p.$bg : 'transparent')};
+  color: ${(p) => (p.$on ? p.$fg : '#cccccc')};
+  &:hover {
+    background: ${(p) => p.$bg};
+    color: ${(p) => p.$fg};
+  }
+  ${focusRing}
 `;
 
 /** The bar along the bottom edge of the window while a row is selected. */

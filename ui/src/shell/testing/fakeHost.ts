@@ -25,6 +25,8 @@ export interface FakeHost {
   readonly posted: PostedMessage[];
   /** The command names of `posted`, in order. */
   commands(): CommandName[];
+  /** The messages of command `cmd` in `posted`, in order ("signal_process": pid, signal). */
+  messagesOf(cmd: CommandName): PostedMessage[];
   /** Answers `message` on its success function with `value`. */
   answer(message: PostedMessage, value: unknown): Promise<void>;
   /** Answers `message` on its failure function with the error `value`. */
@@ -56,6 +58,7 @@ export function installFakeHost(): FakeHost {
   return {
     posted,
     commands: () => posted.map((m) => m.cmd),
+    messagesOf: (cmd) => posted.filter((m) => m.cmd === cmd),
     answer: (message, value) => reply(message.callback, value),
     fail: (message, value) => reply(message.error, value),
     replyFunction,

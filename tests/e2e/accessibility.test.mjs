@@ -1,0 +1,138 @@
+// What a screen reader finds in the real window, read through the desktop's accessibility bus
+// (AT-SPI, with Debian's python3-pyatspi): the process table as a grid with its row and column
+// counts, the sort state of its headers and the selected row; no live region in it that would
+// read out every refresh; the kill bar, the row menu and the details panel reachable and named.
+import assert from 'node:assert/strict';
+import { execFile, spawn } from 'node:child_process';
+import { after, before, describe, test } from 'node:test';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+import { repoRoot, start } from './lib/app.mjs';
+import { KEYS, pressKeys } from './lib/input.mjs';
+
+const run = promisify(execFile);
+
+// A session bus of the test's own: the program and WebKit find the accessibility bus through it.
+function startSessionBus() {
+  return new Promise((resolve, reject) => {
+    const bus = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
+      stdio: ['ignore', 'pipe', 'ignore'],
+      detached: true, // its own process group, with the accessibility bus it starts
+    });
+    let text = '';
+    bus.once('error', reject);
+    bus.once('exit', (code) => reject(new Error(`dbus-daemon exited with ${code}`)));
+    bus.stdout.on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) resolve({ address: text.trim(), process: bus });
+    });
+  });
+}
+
+describe('the accessibility tree', () => {
+  let app;
+  let bus;
+
+  // The tree as pyatspi reads it: a list of {depth, role, name, attributes, states, rows?}.
+  async function tree() {
+    const { stdout } = await run('/usr/bin/python3', [join(repoRoot, 'tests/e2e/lib/atspi_tree.py'), String(app.pid())], {
+      env: { ...process.env, DISPLAY: app.display, DBUS_SESSION_BUS_ADDRESS: bus.address },
+      maxBuffer: 64 * 1024 * 1024,
+      timeout: 60000,
+    });
+    return JSON.parse(stdout);
+  }
+  // The nodes below `node` (at greater depth, up to the next node at its depth or above).
+  const inside = (nodes, node) => {
+    const at = nodes.indexOf(node);
+    const end = nodes.findIndex((n, i) => i > at && n.depth <= node.depth);
+    return nodes.slice(at + 1, end < 0 ? undefined : end);
+  };
+  // Polls the tree until `pick` finds what it looks for.
+  async function waitForTree(pick, what) {
+    const until = Date.now() + 30000;
+    for (;;) {
+      const nodes = await tree();
+      const found = pick(nodes);
+      if (found) return { nodes, found };
+      if (Date.now() > until) throw new Error(`the accessibility tree never showed ${what}`);
+      await new Promise((r) => setTimeout(r, 200));
+    }
+  }
+
+  before(async () => {
+    bus = await startSessionBus();
+    app = await start({ env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
+    await app.waitFor('return document.querySelectorAll("tbody tr.row").length >= 3', { timeoutMs: 20000 });
+  });
+
+  after(async () => {
+    await app?.close();
+    if (bus && bus.process.exitCode === null) process.kill(-bus.process.pid, 'SIGTERM');
+  });
+
+  test('the process table is a grid with its counts, its sort state and no live region', async () => {
+    const rowCount = await app.execute(`return document.querySelector('[role="grid"]').getAttribute('aria-rowcount')`);
+    const { nodes, found: grid } = await waitForTree(
+      (ns) => ns.find((n) => n.role === 'table' && n.attributes['xml-roles'] === 'grid'),
+      'a grid',
+    );
+    assert.equal(grid.name, 'Process table');
+    assert.ok(grid.states.includes('focusable'));
+    // One header row and one row per process (rows out of view are not drawn, but counted).
+    assert.ok(Number(grid.attributes.rowcount) > 3);
+    assert.ok(Math.abs(Number(grid.attributes.rowcount) - Number(rowCount)) < 20, `${grid.attributes.rowcount} ~ ${rowCount}`);
+    assert.equal(grid.attributes.colcount, '7');
+    const within = inside(nodes, grid);
+    const headers = within.filter((n) => n.role === 'column header');
+    assert.equal(headers.length, 7);
+    // Sorted by memory, largest first, at start.
+    assert.deepEqual(
+      headers.map((h) => h.attributes.sort),
+      ['none', 'none', 'none', 'none', 'none', 'descending', 'none'],
+    );
+    assert.ok(within.filter((n) => n.role === 'table row').length > 3);
+    // A refresh changes the cells and the header lines; nothing in the grid is a live region, so
+    // none of it is read out on its own.
+    assert.deepEqual(
+      within.filter((n) => 'live' in n.attributes || 'container-live' in n.attributes),
+      [],
+    );
+  });
+
+  test('the selected row, the kill bar, the menu and the details panel are named', async () => {
+    await app.click(await app.findElement('tbody tr.row td:nth-child(4)'));
+    const name = await app.execute(`return document.querySelector('tbody tr.row').cells[3].textContent`);
+    let { nodes } = await waitForTree(
+      (ns) => ns.some((n) => n.role === 'table row' && n.states.includes('selected')),
+      'a selected row',
+    );
+    assert.equal(nodes.filter((n) => n.role === 'table row' && n.states.includes('selected')).length, 1);
+    const bar = nodes.find((n) => n.role === 'landmark' && n.name === 'Selected process');
+    assert.ok(bar, 'the kill bar is a named region');
+    assert.deepEqual(
+      inside(nodes, bar).filter((n) => n.role === 'push button').map((n) => n.name),
+      ['Kill Process'],
+    );
+
+    await pressKeys(app, [KEYS.Shift, KEYS.F10]);
+    const { nodes: withMenu, found: menu } = await waitForTree((ns) => ns.find((n) => n.role === 'menu'), 'the menu');
+    assert.match(menu.name, new RegExp(`^Process actions: ${name.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')} \\d+$`));
+    assert.deepEqual(
+      inside(withMenu, menu).filter((n) => n.role === 'menu item').map((n) => n.name),
+      ['End', 'Kill', 'Stop', 'Continue', 'Details'],
+    );
+    await pressKeys(app, KEYS.Escape);
+    await app.waitFor(`return document.querySelector('[data-role="process-menu"]') === null`);
+
+    await pressKeys(app, KEYS.Enter);
+    const { found: panel } = await waitForTree(
+      (ns) => ns.find((n) => n.role === 'dialog' && n.name.startsWith('Process details · ')),
+      'the details panel',
+    );
+    assert.equal(panel.name, `Process details · ${await app.execute(
+      `return document.querySelector('[data-field="name"] dd').textContent`,
+    )}`);
+    await pressKeys(app, KEYS.Escape);
+  });
+});

@@ -1,0 +1,138 @@
+import { useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import type { Column } from './columns';
+import type { TreeView } from './ProcessTable';
+import { searchPredicate, searchRows } from './query';
+import { processKey, selectedPosition, type Selection } from './selection';
+import {
+  ALL_COLLAPSED,
+  ALL_EXPANDED,
+  buildTree,
+  flattenTree,
+  isAncestor,
+  setExpanded,
+  type Expansion,
+  type ProcessTree,
+} from './tree';
+import type { ProcessRow } from './types';
+import { useProcessView } from './viewStore';
+
+// The index in the tree of the process a selection names, or -1.
+function indexOf(tree: ProcessTree, selection: Selection): number {
+  return selection === null ? -1 : tree.rows.findIndex((row) => processKey(row) === selection);
+}
+
+/**
+ * The displayed rows, as a list or a tree, from the sorted rows and the search: in the list the
+ * rows that pass the search; in the tree the processes nested under their parents (siblings in
+ * the sort's order), the matches with their ancestors, the closed nodes' subtrees left out.
+ * Also the selected position in them, and the handlers of the tree's and the keyboard's moves.
+ */
+export function useTreeView(
+  sorted: readonly ProcessRow[],
+  search: string,
+  columns: readonly Column[],
+  selection: Selection,
+  setSelection: (selection: Selection) => void,
+) {
+  const treeMode = useProcessView((s) => s.tree);
+  const setTreeMode = useProcessView((s) => s.setTree);
+  const storedExpansion = useProcessView((s) => s.expansion);
+  const setStoredExpansion = useProcessView((s) => s.setExpansion);
+  // Under a search the tree opens every node afresh for each new text, so that every match
+  // shows; the nodes opened and closed without a search come back once it is cleared.
+  const [searchExpansion, setSearchExpansion] = useState({ search: '', expansion: ALL_EXPANDED });
+  const expansion =
+    search === ''
+      ? storedExpansion
+      : searchExpansion.search === search
+        ? searchExpansion.expansion
+        : ALL_EXPANDED;
+
+  // Filtering runs only when the sorted list or the search change, the tree only when the
+  // sorted list, the search or the open nodes change.
+  const predicate = useMemo(() => searchPredicate(search), [search]);
+  const tree = useMemo(() => (treeMode ? buildTree(sorted) : null), [treeMode, sorted]);
+  const flat = useMemo(
+    () => (tree ? flattenTree(tree, expansion, predicate) : null),
+    [tree, expansion, predicate],
+  );
+  const listed = useMemo(
+    () => (treeMode ? null : searchRows(sorted, search)),
+    [treeMode, sorted, search],
+  );
+  const displayed = flat?.rows ?? listed ?? sorted;
+  const selected = useMemo(() => selectedPosition(displayed, selection), [displayed, selection]);
+
+  // The handlers read the latest draw through a ref, so they stay the same functions from one
+  // refresh to the next and the rows need not redraw for them.
+  const latest = useRef({ tree, flat, expansion, selection, search, displayed });
+  useLayoutEffect(() => {
+    latest.current = { tree, flat, expansion, selection, search, displayed };
+  });
+
+  const changeExpansion = useCallback(
+    (next: Expansion) => {
+      const { search: text } = latest.current;
+      if (text === '') setStoredExpansion(next);
+      else setSearchExpansion({ search: text, expansion: next });
+    },
+    [setStoredExpansion],
+  );
+
+  // Closing a node over the selected process selects the node, so the selection stays in view.
+  const onToggle = useCallback(
+    (position: number) => {
+      const { tree: t, flat: f, expansion: e, selection: chosen } = latest.current;
+      if (!t || !f) return;
+      const row = f.rows[position];
+      const pid = processKey(row);
+      if (pid === null) return;
+      const open = f.lines[position].expanded;
+      changeExpansion(setExpanded(e, pid, !open));
+      if (open && isAncestor(t, t.rows.indexOf(row), indexOf(t, chosen))) setSelection(pid);
+    },
+    [changeExpansion, setSelection],
+  );
+
+  // Collapse all: a selected process moves up to its root, the row that still shows.
+  const onCollapseAll = useCallback(() => {
+    const { tree: t, selection: chosen } = latest.current;
+    changeExpansion(ALL_COLLAPSED);
+    let i = t ? indexOf(t, chosen) : -1;
+    if (!t || i < 0) return;
+    while (t.parent[i] !== -1) i = t.parent[i];
+    setSelection(processKey(t.rows[i]));
+  }, [changeExpansion, setSelection]);
+  const onExpandAll = useCallback(() => changeExpansion(ALL_EXPANDED), [changeExpansion]);
+
+  const onMove = useCallback(
+    (position: number) => {
+      const row = latest.current.displayed[position];
+      if (row) setSelection(processKey(row));
+    },
+    [setSelection],
+  );
+
+  // The arrows and the indent go in the name column, or the first one when it is not shown.
+  const treeView = useMemo<TreeView | null>(
+    () =>
+      flat && {
+        lines: flat.lines,
+        maxDepth: flat.maxDepth,
+        column: columns.some((c) => c.key === 'name') ? 'name' : (columns[0]?.key ?? ''),
+        onToggle,
+      },
+    [flat, columns, onToggle],
+  );
+
+  return {
+    treeMode,
+    setTreeMode,
+    displayed,
+    selected,
+    treeView,
+    onMove,
+    onExpandAll,
+    onCollapseAll,
+  };
+}
