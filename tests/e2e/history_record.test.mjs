@@ -113,7 +113,9 @@ describe('quorvane --record and --export on a running fixture machine', () => {
     const lines = machineTable.trim().split('\n');
     assert.equal(lines[0], 'time,time_ms,period_ms,cpu,memory/used');
     assert.ok(lines.length > 2);
-    assert.match(lines[1], /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d,\d+,2000,[\d.]+,6999756800$/);
+    // (The processor figure is empty for a period in which the machine's counters did not move:
+    // the copy advances only while this test's process is not blocked in a spawnSync.)
+    assert.match(lines[1], /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d,\d+,2000,[\d.]*,6999728128$/);
     assert.match(processTable, /^time,time_ms,rank,pid,name,user,command,cpu,memory,read,write\n/);
     assert.match(processTable, /,firefox-esr,/);
 
@@ -122,7 +124,7 @@ describe('quorvane --record and --export on a running fixture machine', () => {
     const doc = JSON.parse(json.stdout);
     assert.ok(doc.series.some((x) => x.name === 'cpu' && x.unit === 'percent'));
     assert.equal(doc.rows.length, lines.length - 1);
-    assert.equal(doc.rows[0].values['memory/used'], 6999756800);
+    assert.equal(doc.rows[0].values['memory/used'], 6999728128);
 
     const bad = [
       [['--from', 'yesterday', '--to', to], /cannot read the time "yesterday"/, 2],

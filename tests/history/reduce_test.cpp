@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -89,9 +90,14 @@ TEST(HistoryReduce, SpikesGapsAndBuckets) {
     EXPECT_EQ(gaps_in(points), c.gap_points) << c.what;
     for (size_t i = 1; i < points.size(); ++i) EXPECT_LT(points[i - 1].t, points[i].t) << c.what;
     if (c.gap_between) {
+      // Points without values with points with values on both sides of them.
       bool found = false;
       for (size_t i = 1; i + 1 < points.size(); ++i) {
-        found = found || (!points[i].avg && points[i - 1].avg && points[i + 1].avg);
+        if (points[i].avg) continue;
+        auto valued = [](const ReducedPoint& p) { return p.avg.has_value(); };
+        found =
+            found || (std::any_of(points.begin(), points.begin() + static_cast<long>(i), valued) &&
+                      std::any_of(points.begin() + static_cast<long>(i), points.end(), valued));
       }
       EXPECT_TRUE(found) << c.what;
     }

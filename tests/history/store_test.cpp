@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <asio/thread_pool.hpp>
+#include <future>
+
 #include "history/commands.hpp"
 #include "history/query.hpp"
+#include "protocol/dispatcher.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -172,6 +176,53 @@ TEST(HistoryCommands, AnswersAndClearErrors) {
   auto missing_span = read_span(missing);
   EXPECT_FALSE(missing_span.oldest);
   ASSERT_TRUE(missing_span.problem);
+}
+
+// The commands through the dispatcher: arguments at the top level of the message, refused one
+// key at a time in the usual words.
+TEST(HistoryCommands, ArgumentsAtTheTopLevel) {
+  qvtest::ScratchDir scratch;
+  auto source = std::make_shared<HistorySource>();
+  source->database = scratch.path / "h.sqlite";
+  {
+    Store store = open_store(source->database);
+    ASSERT_EQ(store.write({sample_at(1'000'000, 5)}), WriteResult::Ok);
+  }
+  asio::thread_pool pool(1);
+  auto send = [&](const std::string& message) {
+    std::promise<std::pair<uint32_t, std::string>> answer;
+    qv::Dispatcher dispatcher(history_commands(source), {qv::SysRoot("/"), pool.get_executor()},
+                              [&](uint32_t id, std::string text) {
+                                answer.set_value({id, std::move(text)});
+                              });
+    dispatcher.handle(message);
+    return answer.get_future().get();
+  };
+  struct Case {
+    const char* message;
+    uint32_t id;
+    const char* text;
+  } cases[] = {
+      {R"({"cmd":"get_processes_at","callback":1,"error":2,"time":1000500})", 1,
+       R"({"time":1000000,"processes":[{"rank":1,"pid":"42")"},
+      {R"({"cmd":"get_history","callback":1,"error":2,"series":["cpu"],"from":999000,"to":1001000,"points":2})",
+       1, R"([{"name":"cpu","unit":"percent","points":[)"},
+      {R"({"cmd":"get_history","callback":1,"error":2,"series":["cpu"],"to":5,"points":2})", 2,
+       R"("invalid args `from` for command `get_history`: command get_history missing required key from")"},
+      {R"({"cmd":"get_history","callback":1,"error":2,"series":["cpu"],"from":0,"to":5,"points":1001})",
+       2,
+       R"("invalid args `points` for command `get_history`: invalid value: integer `1001`, expected a whole number from 1 to 1000")"},
+      {R"({"cmd":"get_history","callback":1,"error":2,"series":"cpu","from":0,"to":5,"points":1})",
+       2, R"("invalid args `series` for command `get_history`: invalid type: string \"cpu\")"},
+      {R"({"cmd":"get_processes_at","callback":1,"error":2,"time":"noon"})", 2,
+       R"("invalid args `time` for command `get_processes_at`: invalid value: string \"noon\")"},
+  };
+  for (const auto& c : cases) {
+    auto [id, text] = send(c.message);
+    EXPECT_EQ(id, c.id) << c.message << " -> " << text;
+    EXPECT_TRUE(text.starts_with(c.text)) << c.message << " -> " << text;
+  }
+  pool.join();
 }
 
 }  // namespace

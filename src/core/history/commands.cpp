@@ -14,22 +14,17 @@ Json or_null(const std::optional<double>& v) {
   return v ? Json(*v) : Json(nullptr);
 }
 
-std::string refused(std::string_view command, std::string_view key, const std::string& detail) {
-  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
-         "`: " + detail;
-}
-
-// A time in milliseconds since the epoch: a finite number, not negative.
-std::optional<int64_t> read_time(const Json& args, const char* key, std::string_view command,
-                                 std::string& problem) {
+// A time in milliseconds since the epoch: a finite number, not negative. Nothing when refused;
+// `refused` then holds the argument error.
+std::optional<int64_t> read_time(const Json& args, const std::string& key, Outcome& refused) {
   if (!args.contains(key)) {
-    problem = refused(command, key, missing_field(key));
+    refused = Outcome::missing_arg(key);
     return std::nullopt;
   }
   const Json& v = args[key];
   if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0 ||
       v.get<double>() > 1e15) {
-    problem = refused(command, key, invalid_value(v, "a time in milliseconds since 1970"));
+    refused = Outcome::bad_arg(key, invalid_value(v, "a time in milliseconds since 1970"));
     return std::nullopt;
   }
   return static_cast<int64_t>(std::floor(v.get<double>()));
@@ -40,30 +35,26 @@ Outcome span_command(const HistorySource& source) {
 }
 
 Outcome history_command(const HistorySource& source, const Json& args) {
-  constexpr std::string_view name = "get_history";
-  if (!args.contains("series"))
-    return Outcome::error(refused(name, "series", missing_field("series")));
+  if (!args.contains("series")) return Outcome::missing_arg("series");
   const Json& list = args["series"];
   if (!list.is_array() || list.empty()) {
-    return Outcome::error(refused(name, "series", invalid_type(list, "a list of series names")));
+    return Outcome::bad_arg("series", invalid_type(list, "a list of series names"));
   }
   std::vector<std::string> series;
   for (const auto& s : list) {
-    if (!s.is_string()) return Outcome::error(refused(name, "series", invalid_type(s, "a string")));
+    if (!s.is_string()) return Outcome::bad_arg("series", invalid_type(s, "a string"));
     series.push_back(s.get<std::string>());
   }
-  std::string problem;
-  auto from = read_time(args, "from", name, problem);
-  if (!from) return Outcome::error(problem);
-  auto to = read_time(args, "to", name, problem);
-  if (!to) return Outcome::error(problem);
-  if (*from >= *to) return Outcome::error(refused(name, "to", "`to` must be after `from`"));
-  if (!args.contains("points"))
-    return Outcome::error(refused(name, "points", missing_field("points")));
+  Outcome refused;
+  auto from = read_time(args, "from", refused);
+  if (!from) return refused;
+  auto to = read_time(args, "to", refused);
+  if (!to) return refused;
+  if (*from >= *to) return Outcome::bad_arg("to", "`to` must be after `from`");
+  if (!args.contains("points")) return Outcome::missing_arg("points");
   const Json& p = args["points"];
   if (!p.is_number_integer() || p.get<int64_t>() < 1 || p.get<int64_t>() > kMaxPoints) {
-    return Outcome::error(
-        refused(name, "points", invalid_value(p, "a whole number from 1 to 1000")));
+    return Outcome::bad_arg("points", invalid_value(p, "a whole number from 1 to 1000"));
   }
   auto answer = read_series(source, series, *from, *to, p.get<int64_t>());
   if (auto* error = std::get_if<std::string>(&answer)) return Outcome::error(*error);
@@ -71,9 +62,9 @@ Outcome history_command(const HistorySource& source, const Json& args) {
 }
 
 Outcome processes_at_command(const HistorySource& source, const Json& args) {
-  std::string problem;
-  auto t = read_time(args, "time", "get_processes_at", problem);
-  if (!t) return Outcome::error(problem);
+  Outcome refused;
+  auto t = read_time(args, "time", refused);
+  if (!t) return refused;
   auto answer = read_processes_at(source, *t);
   if (auto* error = std::get_if<std::string>(&answer)) return Outcome::error(*error);
   return Outcome::ok(to_json(std::get<ProcessesAtTime>(answer)));

@@ -8,10 +8,10 @@
 #include "hardware/gpu_nvml.hpp"
 #include "hardware/sensors.hpp"
 #include "history/busiest.hpp"
-#include "history/command_line.hpp"
 #include "machine/memory.hpp"
 #include "machine/total_usages.hpp"
 #include "network/network.hpp"
+#include "processes/details_parse.hpp"
 #include "processes/process_dirs.hpp"
 #include "processes/readers.hpp"
 #include "processes/sampling.hpp"
@@ -25,6 +25,7 @@ namespace {
 constexpr double kDiskListSeconds = 60;
 // A machine without a graphics card is asked again this often (a card's driver may load late).
 constexpr double kGpuProbeSeconds = 60;
+constexpr size_t kMaxCommandBytes = 4096;
 
 double per_second(uint64_t before, uint64_t after, double seconds) {
   if (after < before || seconds <= 0) return 0;
@@ -212,7 +213,11 @@ std::vector<ProcessFigures> Sampler::process_figures(double seconds, uint64_t cp
     if (!status) continue;  // ended since the snapshot
     p.name = std::move(status->name);
     p.user = std::move(status->user);
-    p.command = proc.read(id, "cmdline", buffer) ? command_line_text(buffer) : std::string();
+    // The command line as the details panel reads it; a very long one is cut (it is stored once
+    // per process, but it is only shown on hover).
+    if (proc.read(id, "cmdline", buffer)) {
+      p.command = parse_cmdline(std::string_view(buffer).substr(0, kMaxCommandBytes)).value_or("");
+    }
     kept.push_back(std::move(p));
   }
   return kept;

@@ -89,10 +89,6 @@ bool migrate(Database& db, std::string& error) {
             ", newer than this program's " + std::to_string(kSchemaVersion);
     return false;
   }
-  if (*version == 0) {
-    // Only possible before the first table: lets retention give freed pages back to the disk.
-    db.exec("PRAGMA auto_vacuum = INCREMENTAL");
-  }
   for (int64_t step = *version; step < kSchemaVersion; ++step) {
     Transaction tx(db);
     if (!tx.begun() || db.exec(kMigrations[step]) != SQLITE_OK ||
@@ -127,6 +123,12 @@ std::optional<Store> Store::open(const std::filesystem::path& path, bool writabl
     if (db && rc == SQLITE_OK && writable) rc = check_sound(*db);
     if (db && rc == SQLITE_OK) {
       if (writable) {
+        // A new file: before WAL mode writes its first page, so that retention can give freed
+        // pages back to the disk (the setting cannot change once tables exist).
+        if (db->query_int("PRAGMA user_version") == 0 &&
+            db->query_int("SELECT count(*) FROM sqlite_master") == 0) {
+          db->exec("PRAGMA auto_vacuum = INCREMENTAL");
+        }
         db->exec("PRAGMA journal_mode = WAL");
         // In WAL mode a commit survives the program being killed; only a power cut may lose
         // the last ones.

@@ -52,7 +52,8 @@ export interface HistoryProcess {
   name: string;
   user: string;
   command: string;
-  /** Percent of one processor's time, as the process table shows it. */
+  /** Percent of the whole machine's processor time (all processors together), as the process
+   * table shows it. */
   cpu: number;
   /** Resident memory in bytes. */
   memory: number;
