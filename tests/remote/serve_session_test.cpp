@@ -130,7 +130,8 @@ TEST(ServeProgram, GreetsAnswersAndEndsAtTheEndOfItsInput) {
   EXPECT_EQ(qv::remote::read_hello(lines[0]).kind, qv::remote::Hello::Kind::Ok);
   std::vector<std::string> rest(lines.begin() + 1, lines.end());
   std::sort(rest.begin(), rest.end());
-  EXPECT_EQ(rest[0], R"({"id":10,"ok":["enp0s31f6","lo","virbr0","wlp2s0"]})");
+  // machine-full's /sys/class/net holds enp3s0 and wlp2s0.
+  EXPECT_EQ(rest[0], R"({"id":10,"ok":["enp3s0","wlp2s0"]})");
   EXPECT_TRUE(rest[1].starts_with(R"({"id":11,"ok":[{)")) << rest[1];
   EXPECT_EQ(rest[2], R"({"id":null,"error":"line 2: the line is not JSON"})");
   EXPECT_EQ(rest[3], R"({"id":null,"error":"line 3: longer than 1048576 bytes, skipped"})");

@@ -73,9 +73,11 @@ TEST(SshLink, SendsCommandsToTheServingSideAndRoutesAnswersById) {
   link->handle(message("get_interfaces", 10));
   link->handle(message("get_nothing", 20));
   link->handle(R"({"cmd":"get_batteries","callback":30,"error":31,"extra":[1]})");
-  EXPECT_EQ(replies.wait(10), R"(["docker0","enp3s0","lo","wlp2s0"])");
+  // machine-full's /sys/class/net holds enp3s0 and wlp2s0.
+  EXPECT_EQ(replies.wait(10), R"(["enp3s0","wlp2s0"])");
   EXPECT_EQ(replies.wait(21), R"("command get_nothing not found")");
-  EXPECT_TRUE(replies.wait(30).starts_with(R"([{"name":)")) << replies.wait(30);
+  // Its two batteries, BAT0 first.
+  EXPECT_TRUE(replies.wait(30).starts_with(R"([{"model":"01AV422")")) << replies.wait(30);
   EXPECT_EQ(replies.count(), 3u);
   const auto status = link->status();
   EXPECT_EQ(status.state, SshLink::State::Connected);

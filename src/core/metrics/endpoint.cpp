@@ -53,6 +53,13 @@ bool Endpoint::start(const ListenAddress& address, std::string& problem) {
     }
     response.set_content(std::move(*text), kContentType);
   });
+  // cpp-httplib's default socket options add SO_REUSEPORT, with which a second endpoint on a
+  // taken port binds without an error and shares the scrapes. Only SO_REUSEADDR is wanted: a
+  // restarted recorder can listen again at once, and a taken port is refused.
+  server_->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   if (address.port == 0) {
     port_ = server_->bind_to_any_port(address.host);
   } else if (server_->bind_to_port(address.host.c_str(), address.port)) {

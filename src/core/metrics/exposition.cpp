@@ -74,8 +74,16 @@ void append_value(std::string& out, double value) {
     out += value > 0 ? "+Inf" : "-Inf";
   } else {
     char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, ec == std::errc() ? end : buffer);
+    // Whole numbers (byte counts, mostly) are written out in full, as a person reading the
+    // page expects; the shortest form would give "4e+09".
+    constexpr double kExact = 9007199254740992.0;  // 2^53: every whole double below is exact
+    std::to_chars_result result;
+    if (std::trunc(value) == value && std::fabs(value) < kExact) {
+      result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
+    } else {
+      result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    }
+    out.append(buffer, result.ec == std::errc() ? result.ptr : buffer);
   }
 }
 

@@ -100,7 +100,11 @@ std::optional<Answer> read_answer(std::string_view line) {
       for (auto [key, ok] : {std::pair{std::string_view(",\"ok\":"), true},
                              std::pair{std::string_view(",\"error\":"), false}}) {
         if (rest.starts_with(key) && rest.size() > key.size() + 1) {
-          return Answer{id, ok, std::string(rest.substr(key.size(), rest.size() - key.size() - 1))};
+          // The value goes to the page as it is, so it must be one JSON value: a line such as
+          // {"id":1,"ok":1,"error":2} is not an answer.
+          std::string_view value = rest.substr(key.size(), rest.size() - key.size() - 1);
+          if (!Json::accept(value)) return std::nullopt;
+          return Answer{id, ok, std::string(value)};
         }
       }
     }
