@@ -83,10 +83,12 @@ describe('a spike in the recorded history', () => {
       const g = await app.execute(GRAPH);
       return g && g.times.some((t) => t > ended + 2000) ? g : null;
     });
-    // The spike: the greatest value the graph shows from the burn's start on (the window's own
-    // start, just before, may be busy too). It lies within the burn, and it is at least most of
-    // one core's share of the whole processor.
-    const since = graph.times.map((t, i) => (t >= started - 2000 ? graph.maxima[i] : -1));
+    // The spike: the greatest value the graph shows well inside the burn (the window's own start,
+    // just before, may be busy too). Its first sample measures mostly the time before the burn
+    // began, and a pixel of the graph spans more than a sample, so the edges are left out: the
+    // click must land on a moment whose neighbours burnt too. It is at least most of one core's
+    // share of the whole processor.
+    const since = graph.times.map((t, i) => (t >= started + 3000 && t <= ended - 1000 ? graph.maxima[i] : -1));
     const peak = since.indexOf(Math.max(...since));
     const peakTime = graph.times[peak];
     assert.ok(peakTime >= started - 2000 && peakTime <= ended + 2000, `peak at ${peakTime}, burn ${started}..${ended}`);
