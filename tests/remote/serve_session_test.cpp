@@ -52,7 +52,7 @@ TEST(ServeSession, AnswersCarryTheirIdsInCompletionOrder) {
                                      [&](std::string l) { out.add(std::move(l)); });
     session.greet("9.9.9");
     session.handle_line(R"({"id":1,"cmd":"wait","configs":300})");
-    session.handle_line(R"({"id":2,"cmd":"wait","configs":0})");
+    session.handle_line(R"({"id":2,"cmd":"wait","configs":100})");
     session.handle_line(R"({"id":3,"cmd":"now"})");
     session.handle_line(R"({"id":4,"cmd":"wait"})");
     session.handle_line(R"({"id":5,"cmd":"nope","callback":1,"error":1})");
@@ -68,7 +68,7 @@ TEST(ServeSession, AnswersCarryTheirIdsInCompletionOrder) {
       R"({"id":4,"error":"invalid args `configs` for command `wait`: command wait missing required key configs"})");
   // Page identifiers sent along are not the protocol's: the answer still goes to id 5.
   EXPECT_EQ(out.all[3], R"({"id":5,"error":"command nope not found"})");
-  EXPECT_EQ(out.all[4], R"({"id":2,"ok":0})");
+  EXPECT_EQ(out.all[4], R"({"id":2,"ok":100})");
   EXPECT_EQ(out.all[5], R"({"id":1,"ok":300})");
 }
 
