@@ -109,6 +109,9 @@ struct SshLink::Connection {
   bool writing = false;
   bool greeted = false;
   bool ending = false;
+  bool err_reading = false;  // a read of ssh's error output is under way
+  bool finishing = false;    // ssh has exited; waiting for that read to come back
+  int exit_status = -1;
   int noise_lines = 0;
   std::string last_noise;
   LinkProblem refused = LinkProblem::None;  // set when this side ended it (skew, not ours)
@@ -210,12 +213,18 @@ void SshLink::read_output(std::shared_ptr<Connection> c) {
 }
 
 void SshLink::read_errors(std::shared_ptr<Connection> c) {
+  c->err_reading = true;
   c->err.async_read_some(asio::buffer(c->err_buffer),
                          [self = shared_from_this(), c](std::error_code ec, size_t n) {
+                           c->err_reading = false;
                            c->err_tail.append(c->err_buffer.data(), n);
                            if (c->err_tail.size() > kErrorTail)
                              c->err_tail.erase(0, c->err_tail.size() - kErrorTail);
-                           if (!ec) self->read_errors(c);
+                           if (c->finishing) {
+                             self->report_end(c);
+                           } else if (!ec) {
+                             self->read_errors(c);
+                           }
                          });
 }
 
@@ -333,10 +342,21 @@ void SshLink::reap(std::shared_ptr<Connection> c, int tries) {
 }
 
 void SshLink::finish(const std::shared_ptr<Connection>& c, int exit_status) {
+  c->exit_status = exit_status;
+  c->finishing = true;
+  if (c->err_reading) {
+    // The read under way may already hold ssh's last words; its handler reports the end.
+    std::error_code ignored;
+    c->err.cancel(ignored);
+    return;
+  }
+  report_end(c);
+}
+
+void SshLink::report_end(const std::shared_ptr<Connection>& c) {
   // What ssh wrote last is in the pipe by now; a process it left behind (a connection master)
-  // may hold the pipe open, so it is read without waiting.
+  // may hold the pipe open, so the rest is read without waiting.
   std::error_code ignored;
-  c->err.cancel(ignored);
   const int fd = c->err.native_handle();
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
   for (ssize_t n; (n = ::read(fd, c->err_buffer.data(), c->err_buffer.size())) > 0;) {
@@ -351,7 +371,7 @@ void SshLink::finish(const std::shared_ptr<Connection>& c, int exit_status) {
   status.state = State::Waiting;
   status.problem = c->refused != LinkProblem::None
                        ? c->refused
-                       : classify_end(c->greeted, exit_status, c->err_tail);
+                       : classify_end(c->greeted, c->exit_status, c->err_tail);
   status.detail =
       c->refused != LinkProblem::None ? c->refused_detail : last_error_line(c->err_tail);
   if (status.detail.empty() && !c->last_noise.empty()) status.detail = c->last_noise;

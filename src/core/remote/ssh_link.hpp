@@ -64,6 +64,7 @@ class SshLink : public std::enable_shared_from_this<SshLink> {
   void end_connection(std::shared_ptr<Connection> c);
   void reap(std::shared_ptr<Connection> c, int tries);
   void finish(const std::shared_ptr<Connection>& c, int exit_status);
+  void report_end(const std::shared_ptr<Connection>& c);
   void fail_all(const std::string& text);
   void set_status(const Status& status);
 
