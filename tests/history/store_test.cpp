@@ -63,6 +63,35 @@ TEST(HistoryStore, SchemaVersionAndNewerFilesRefused) {
   EXPECT_TRUE(fs::exists(path));  // a newer file is left alone, not moved aside
 }
 
+// A file the first version wrote (its index of process samples by process included) is brought
+// up to date when the recorder opens it, and keeps every sample and process.
+TEST(HistoryStore, FirstVersionFilesAreMigratedWithTheirData) {
+  qvtest::ScratchDir scratch;
+  auto path = scratch.path / "h.sqlite";
+  {
+    Store store = open_store(path);
+    std::vector<Sample> batch;
+    for (int i = 0; i < 5; ++i) batch.push_back(sample_at(1'000'000 + i * 2000, 10.0 + i));
+    ASSERT_EQ(store.write(batch), WriteResult::Ok);
+    // Back to what the first version left: its schema number and its index.
+    Database& db = store.database();
+    ASSERT_EQ(db.exec("CREATE INDEX process_samples_process ON process_samples(process);"
+                      "PRAGMA user_version = 1"),
+              SQLITE_OK)
+        << db.error();
+  }
+  Store store = open_store(path);
+  Database& db = store.database();
+  EXPECT_EQ(db.query_int("PRAGMA user_version"), kSchemaVersion);
+  EXPECT_EQ(
+      db.query_int("SELECT count(*) FROM sqlite_master WHERE name = 'process_samples_process'"), 0);
+  EXPECT_EQ(db.query_int("SELECT count(*) FROM samples"), 5);
+  const auto at = store.processes_at(1'004'000);
+  ASSERT_EQ(at.size(), 1u);
+  EXPECT_EQ(at[0].figures.name, "worker");
+  EXPECT_EQ(at[0].figures.cpu, 12.0);
+}
+
 TEST(HistoryStore, RetentionMakesMinutesThenDropsOldRows) {
   qvtest::ScratchDir scratch;
   Store store = open_store(scratch.path / "h.sqlite");

@@ -22,6 +22,10 @@ const char* const kMigrations[] = {
     " process INTEGER NOT NULL, cpu REAL NOT NULL, memory INTEGER NOT NULL,"
     " read REAL NOT NULL, write REAL NOT NULL, PRIMARY KEY(t, rank)) WITHOUT ROWID;"
     "CREATE INDEX process_samples_process ON process_samples(process);",
+    // 2: no index of the processes' samples by process. Only retention's clean-up of processes
+    // no sample names any more looked through it, and that reads every sample once either way;
+    // the index took a quarter of what an hour of recording adds to the file.
+    "DROP INDEX IF EXISTS process_samples_process;",
 };
 constexpr int kMigrationCount = sizeof(kMigrations) / sizeof(kMigrations[0]);
 static_assert(kMigrationCount == kSchemaVersion);

@@ -2,7 +2,7 @@
 // The history database: one SQLite file in WAL mode with a schema version and its migrations,
 // samples written in batches, the queries the commands and the export use, and retention.
 //
-// Schema (version 1):
+// Schema (version 2):
 //   layouts(id, names)            the series names of a sample, in order, joined by line feeds
 //   samples(t, period, layout, avg, min, max)
 //                                 one row per instant (period 2000) or per minute (60000); the
@@ -24,7 +24,7 @@
 
 namespace qv::history {
 
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 inline constexpr int64_t kMinuteMs = 60000;
 
 // One stored row, decoded: the values of the series the reader asked for (nothing where the
