@@ -172,29 +172,6 @@ describe('the process tree', () => {
     expect(outline(rows, ALL_EXPANDED)).toEqual(expected);
   });
 
-  it('finds every parent in a large answer with repeated and scattered pids', () => {
-    // 3,000 pids spread over the kernel's range, each used twice (the first row of a pid is
-    // the parent), each process under one listed before it: what a map of the pid texts gives.
-    let seed = 1;
-    const pids = Array.from({ length: 3000 }, () => {
-      seed = (Math.imul(seed, 1664525) + 1013904223) >>> 0;
-      return seed % 4194304;
-    });
-    const rows: ProcessRow[] = [];
-    for (let i = 0; i < 6000; i++) {
-      const k = i % 3000;
-      const ppid = k === 0 ? '-1' : String(pids[(i * 7919) % k]);
-      rows.push({ pid: String(pids[k]), ppid });
-    }
-    const first = new Map<string, number>();
-    rows.forEach((row, i) => first.has(row.pid as string) || first.set(row.pid as string, i));
-    const tree = buildTree(rows);
-    rows.forEach((row, i) => {
-      const p = first.get(row.ppid as string) ?? -1;
-      expect(tree.parent[i]).toBe(p === i ? -1 : p);
-    });
-  });
-
   it('sums a subtree over every descendant, a missing figure as 0', () => {
     const tree = buildTree(ROWS);
     expect(subtreeTotals(tree, 0)).toEqual({

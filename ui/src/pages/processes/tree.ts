@@ -1,5 +1,4 @@
 import { orZero, parseDecimal, sizeInKb } from './parse';
-import { PidIndex } from './pidIndex';
 import { processKey } from './selection';
 import type { ProcessRow } from './types';
 
@@ -19,6 +18,15 @@ export interface ProcessTree {
   roots: Int32Array;
 }
 
+// A row's ppid as a pid text, as processKey reads a pid (without making a row for it: this
+// runs for every process on every refresh).
+function parentKey(row: ProcessRow): string | null {
+  const { ppid } = row;
+  if (typeof ppid === 'string') return ppid === '' ? null : ppid;
+  if (typeof ppid === 'number' && Number.isFinite(ppid)) return String(ppid);
+  return null;
+}
+
 /**
  * Nests sorted rows by `ppid`. A row without a pid has no children, one without a ppid is a
  * root; of two rows with the same pid the first is the parent of that pid's children. A loop of
@@ -27,12 +35,16 @@ export interface ProcessTree {
  */
 export function buildTree(rows: readonly ProcessRow[]): ProcessTree {
   const n = rows.length;
-  const byPid = new PidIndex(n);
-  for (let i = 0; i < n; i++) byPid.add(rows[i].pid, i);
+  const byPid = new Map<string, number>();
+  for (let i = 0; i < n; i++) {
+    const key = processKey(rows[i]);
+    if (key !== null && !byPid.has(key)) byPid.set(key, i);
+  }
   const parent = new Int32Array(n).fill(-1);
   for (let i = 0; i < n; i++) {
-    const p = byPid.find(rows[i].ppid);
-    if (p !== i) parent[i] = p;
+    const key = parentKey(rows[i]);
+    const p = key === null ? undefined : byPid.get(key);
+    if (p !== undefined && p !== i) parent[i] = p;
   }
 
   // Cut loops: walk up from each row; meeting a row of the same walk again is a loop.
