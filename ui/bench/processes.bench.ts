@@ -151,18 +151,20 @@ it(`draws ${ROWS} processes per refresh`, async () => {
     ),
   );
 
-  // Sorted by name (text keys) with a search that keeps part of the rows: the tree (the
-  // matches and their ancestors), then the list.
+  // Sorted by name (text keys) with a search that keeps part of the rows: the list, then the
+  // tree (the matches and their ancestors). Both are measured after a click on the view
+  // switch, so neither has the search box's blinking caret to paint.
   await page.locator('thead th', { hasText: 'Name' }).click();
   await page.locator('[data-role="search-toggle"]').click();
   await page.locator('[data-role="search-box"]').fill('root');
-  await collect(1);
-  const treeSearched = await collect(REFRESHES);
-  const treeShown = await shownRows();
   await view('list');
   const searched = await collect(REFRESHES);
   const shown = await shownRows();
   const drawn = await page.locator('tbody tr.row').count();
+  await view('tree');
+  const treeSearched = await collect(REFRESHES);
+  const treeShown = await shownRows();
+  await view('list');
 
   // A query word instead of the text: the same rows.
   await page.locator('[data-role="search-box"]').fill('user:root');
