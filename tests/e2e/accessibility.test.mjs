@@ -3,31 +3,16 @@
 // counts, the sort state of its headers and the selected row; no live region in it that would
 // read out every refresh; the kill bar, the row menu and the details panel reachable and named.
 import assert from 'node:assert/strict';
-import { execFile, spawn } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { after, before, describe, test } from 'node:test';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { repoRoot, start } from './lib/app.mjs';
+import { startSessionBus } from './lib/processes.mjs';
 import { KEYS, pressKeys } from './lib/input.mjs';
 
 const run = promisify(execFile);
 
-// A session bus of the test's own: the program and WebKit find the accessibility bus through it.
-function startSessionBus() {
-  return new Promise((resolve, reject) => {
-    const bus = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
-      stdio: ['ignore', 'pipe', 'ignore'],
-      detached: true, // its own process group, with the accessibility bus it starts
-    });
-    let text = '';
-    bus.once('error', reject);
-    bus.once('exit', (code) => reject(new Error(`dbus-daemon exited with ${code}`)));
-    bus.stdout.on('data', (chunk) => {
-      text += chunk;
-      if (text.includes('\n')) resolve({ address: text.trim(), process: bus });
-    });
-  });
-}
 
 describe('the accessibility tree', () => {
   let app;
@@ -61,7 +46,7 @@ describe('the accessibility tree', () => {
   }
 
   before(async () => {
-    bus = await startSessionBus();
+    bus = await startSessionBus({ detached: true });
     app = await start({ env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
     await app.waitFor('return document.querySelectorAll("tbody tr.row").length >= 3', { timeoutMs: 20000 });
   });

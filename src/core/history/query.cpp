@@ -212,4 +212,21 @@ std::variant<std::vector<ExportRow>, std::string> read_export_rows(const History
   return out;
 }
 
+Json processes_json(const std::vector<StoredProcess>& processes) {
+  Json list = Json::array();
+  for (const auto& p : processes) {
+    const auto& f = p.figures;
+    list.push_back(Json{{"rank", p.rank},
+                        {"pid", std::to_string(f.pid)},
+                        {"name", f.name},
+                        {"user", f.user},
+                        {"command", f.command},
+                        {"cpu", f.cpu},
+                        {"memory", f.memory},
+                        {"read", f.read},
+                        {"write", f.write}});
+  }
+  return list;
+}
+
 }  // namespace qv::history
