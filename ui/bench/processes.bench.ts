@@ -150,6 +150,12 @@ it(`draws ${ROWS} processes per refresh`, async () => {
       ),
     ),
   );
+  // Every node closed: the roots, each with the sums of its whole subtree on hover.
+  await page.locator('[data-role="collapse-all"]').click();
+  await collect(1);
+  const treeClosed = await collect(REFRESHES);
+  const treeClosedRows = await shownRows();
+  await page.locator('[data-role="expand-all"]').click();
 
   // Sorted by name (text keys) with a search that keeps part of the rows: the list, then the
   // tree (the matches and their ancestors). Both are measured after a click on the view
@@ -191,12 +197,14 @@ it(`draws ${ROWS} processes per refresh`, async () => {
       `processes page, ${ROWS} rows, median of ${plain.times.length} refreshes (goal under 16 ms):`,
       `                                        list                           tree`,
       `  sorted by memory, no search:          ${span(plain.times)}   ${span(treePlain.times)} (all open, ${treeDepth} levels)`,
+      `  sorted by memory, all closed:                                         ${span(treeClosed.times)} (${treeClosedRows} roots shown)`,
       `  sorted by name, search "root":        ${span(searched.times)}   ${span(treeSearched.times)}`,
       `    rows shown:                         ${shown} pass, ${drawn} drawn              ${treeShown} with their ancestors`,
       `  sorted by name, query "user:root":    ${span(queried.times)}`,
       `  medians:                              ${ratio(median(treePlain.times), median(plain.times))}, searched ${ratio(median(treeSearched.times), median(searched.times))}`,
       `main thread's CPU time per refresh (all its work, polls included):`,
       `  sorted by memory, no search:          ${cpuRow(plain.cpu, treePlain.cpu)}`,
+      `  sorted by memory, all closed:                                       ${ms(treeClosed.cpu)}`,
       `  sorted by name, search "root":        ${cpuRow(searched.cpu, treeSearched.cpu)}`,
       `  sorted by name, query "user:root":    ${ms(queried.cpu)}`,
       `  JSON text of one answer:              ${(parse.bytes / 1024).toFixed(0)} KiB, parsed in ${ms(parse.ms)}`,
