@@ -7,12 +7,11 @@ import { execFile } from 'node:child_process';
 import { after, before, describe, test } from 'node:test';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { repoRoot, start } from './lib/app.mjs';
+import { childPids, repoRoot, start } from './lib/app.mjs';
 import { startSessionBus } from './lib/processes.mjs';
 import { KEYS, pressKeys } from './lib/input.mjs';
 
 const run = promisify(execFile);
-
 
 describe('the accessibility tree', () => {
   let app;
@@ -86,15 +85,24 @@ describe('the accessibility tree', () => {
   });
 
   test('the selected row, the kill bar, the menu and the details panel are named', async () => {
-    await app.click(await app.findElement('tbody tr.row td:nth-child(4)'));
-    const name = await app.execute(`return document.querySelector('tbody tr.row').cells[3].textContent`);
+    // A process that lives as long as the test: the program or one of its WebKit processes
+    // (among the largest, so drawn near the top), never a short-lived compiler of a busy machine.
+    const ours = [app.pid(), ...childPids(app.pid())].map(String);
+    const row = await app.waitFor(
+      `const rows = [...document.querySelectorAll('tbody tr.row')];
+       return rows.find((r) => arguments[0].includes(r.dataset.pid))?.dataset.pid ?? null`,
+      { timeoutMs: 20000, args: [ours] },
+    );
+    await app.click(await app.findElement(`tbody tr.row[data-pid="${row}"] td:nth-child(4)`));
+    const name = await app.execute(`return document.querySelector('tbody tr.row[data-pid="${row}"]').cells[3].textContent`);
+    // The row's state and the bar reach the accessibility bus separately: wait for both.
+    const isBar = (n) => n.role === 'landmark' && n.name === 'Selected process';
     let { nodes } = await waitForTree(
-      (ns) => ns.some((n) => n.role === 'table row' && n.states.includes('selected')),
-      'a selected row',
+      (ns) => ns.some((n) => n.role === 'table row' && n.states.includes('selected')) && ns.some(isBar),
+      'a selected row and the kill bar as a named region',
     );
     assert.equal(nodes.filter((n) => n.role === 'table row' && n.states.includes('selected')).length, 1);
-    const bar = nodes.find((n) => n.role === 'landmark' && n.name === 'Selected process');
-    assert.ok(bar, 'the kill bar is a named region');
+    const bar = nodes.find(isBar);
     assert.deepEqual(
       inside(nodes, bar).filter((n) => n.role === 'push button').map((n) => n.name),
       ['Kill Process'],
