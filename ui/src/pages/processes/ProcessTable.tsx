@@ -22,14 +22,14 @@ import type { TotalUsage } from '../../shell/records';
 import type { ProcessRow, SortState } from './types';
 import { useScrollView, visibleRange } from './visibleRows';
 import { TREE_INDENT, TWISTY_WIDTH } from './styles';
-import { TreeCell, sameLine, totalsTitle, type SubtreeLabels } from './TreeCell';
-import type { TreeLine } from './tree';
+import { TreeCell, sameLine, totalsTitle, type TreeLabels } from './TreeCell';
+import type { TreeLine, TreeLines } from './tree';
 import { useTableKeys } from './useTableKeys';
 
 /** The table drawn as a tree: how each displayed row sits in it. */
 export interface TreeView {
   /** One line per displayed row. */
-  lines: readonly TreeLine[];
+  lines: TreeLines;
   maxDepth: number;
   /** The column that holds the indent and the open/close arrows. */
   column: string;
@@ -134,7 +134,12 @@ export function ProcessTable(props: Props) {
     onOtherKey: props.onOtherKey,
   });
   const subtreeLabels = useMemo(
-    () => ({ total: t('proc.subtree_total'), processes: t('proc.subtree_processes') }),
+    () => ({
+      total: t('proc.subtree_total'),
+      processes: t('proc.subtree_processes'),
+      expand: t('proc.expand'),
+      collapse: t('proc.collapse'),
+    }),
     [t],
   );
 
@@ -156,7 +161,7 @@ export function ProcessTable(props: Props) {
         shades={shades}
         selected={i === selected}
         onSelect={onSelect}
-        line={treeLines?.[i] ?? null}
+        line={treeLines?.at(i) ?? null}
         treeColumn={tree?.column ?? null}
         onToggle={tree?.onToggle ?? noToggle}
         labels={subtreeLabels}
@@ -253,7 +258,7 @@ interface RowProps {
   line: TreeLine | null;
   treeColumn: string | null;
   onToggle: (position: number) => void;
-  labels: SubtreeLabels;
+  labels: TreeLabels;
 }
 
 // A row redraws only when what it shows changes (its cells' texts or shading, its selection),

@@ -1,13 +1,14 @@
-import { useTranslation } from 'react-i18next';
 import { FaCaretDown, FaCaretRight } from 'react-icons/fa';
 import { TREE_INDENT } from './styles';
 import { subtreeText } from './subtreeText';
 import type { SubtreeTotals, TreeLine } from './tree';
 
-/** The translated words of a collapsed node's tooltips. */
-export interface SubtreeLabels {
+/** The translated words of the tree column: a collapsed node's tooltips and the arrow's names. */
+export interface TreeLabels {
   total: string;
   processes: string;
+  expand: string;
+  collapse: string;
 }
 
 /** A cell's tooltip on a collapsed node: its own text, then the subtree's sum where it has one. */
@@ -15,7 +16,7 @@ export function totalsTitle(
   text: string,
   key: string,
   totals: SubtreeTotals,
-  labels: SubtreeLabels,
+  labels: TreeLabels,
 ): string {
   const sum = subtreeText(key, totals);
   return sum === null ? text : `${text}\n${labels.total}: ${sum}`;
@@ -53,15 +54,15 @@ interface Props {
   line: TreeLine;
   position: number;
   onToggle: (position: number) => void;
-  labels: SubtreeLabels;
+  labels: TreeLabels;
 }
 
 /**
  * The tree column's cell: indented by its depth, with an arrow that opens or closes the node
- * (a click on it does not select the row), then the text, cut with an ellipsis.
+ * (a click on it does not select the row), then the text, cut with an ellipsis. Its words come
+ * from the table, translated once for all the rows.
  */
 export function TreeCell({ text, line, position, onToggle, labels }: Props) {
-  const { t } = useTranslation();
   const title = line.totals ? `${text}\n${labels.processes}: ${line.totals.processes}` : text;
   return (
     <div className="tree" style={{ paddingLeft: line.depth * TREE_INDENT }}>
@@ -70,7 +71,7 @@ export function TreeCell({ text, line, position, onToggle, labels }: Props) {
           type="button"
           className="twisty"
           tabIndex={-1}
-          aria-label={t(line.expanded ? 'proc.collapse' : 'proc.expand')}
+          aria-label={line.expanded ? labels.collapse : labels.expand}
           onClick={(event) => {
             event.stopPropagation();
             onToggle(position);

@@ -1,4 +1,4 @@
-import type { TreeLine } from './tree';
+import type { TreeLines } from './tree';
 
 /** The keys that move the selection through the table's rows. */
 export type MoveKey = 'ArrowUp' | 'ArrowDown' | 'PageUp' | 'PageDown' | 'Home' | 'End';
@@ -65,12 +65,8 @@ export type TreeStep = { kind: 'expand' } | { kind: 'collapse' } | { kind: 'move
  * Right opens a closed node, or on an open one goes to its first child; Left closes an open node,
  * or on a closed one or a leaf goes to its parent. Null: nothing to do.
  */
-export function treeStep(
-  lines: readonly TreeLine[],
-  position: number,
-  key: TreeKey,
-): TreeStep | null {
-  const line = lines[position];
+export function treeStep(lines: TreeLines, position: number, key: TreeKey): TreeStep | null {
+  const line = lines.at(position);
   if (!line) return null;
   if (key === 'ArrowRight') {
     if (!line.hasChildren) return null;
@@ -79,7 +75,7 @@ export function treeStep(
   }
   if (line.hasChildren && line.expanded) return { kind: 'collapse' };
   for (let i = position - 1; i >= 0; i--) {
-    if (lines[i].depth < line.depth) return { kind: 'move', to: i };
+    if (lines.at(i)!.depth < line.depth) return { kind: 'move', to: i };
   }
   return null;
 }

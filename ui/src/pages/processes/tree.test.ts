@@ -10,6 +10,7 @@ import {
   setExpanded,
   subtreeTotals,
   type Expansion,
+  type FlatTree,
 } from './tree';
 import { subtreeText } from './subtreeText';
 import type { ProcessRow } from './types';
@@ -52,7 +53,7 @@ const ROWS: ProcessRow[] = [
 function outline(rows: readonly ProcessRow[], expansion: Expansion, search = ''): string[] {
   const flat = flattenTree(buildTree(rows), expansion, searchPredicate(search));
   return flat.rows.map((row, i) => {
-    const line = flat.lines[i];
+    const line = flat.lines.at(i)!;
     const mark = line.hasChildren ? (line.expanded ? '-' : '+') : ' ';
     return `${'  '.repeat(line.depth)}${mark}${line.match ? '' : '~'}${String(row.name)}`;
   });
@@ -155,6 +156,18 @@ describe('the process tree', () => {
       ['-first', '   nopid', '   kid', ' again'],
     ],
     ['an empty list is an empty tree', [], []],
+    [
+      'a pid as a number and as text name the same process, "07" another',
+      [
+        { pid: 7, ppid: '0', name: 'seven' },
+        { pid: '8', ppid: '7', name: 'kid' },
+        { pid: '9', ppid: '07', name: 'other' },
+        { pid: '07', ppid: 8, name: 'odd' },
+        { pid: 'x', ppid: '7.0', name: 'text' },
+        { pid: '10', ppid: 'x', name: 'under text' },
+      ],
+      ['-seven', '  -kid', '    -odd', '       other', '-text', '   under text'],
+    ],
   ])('%s', (_, rows, expected) => {
     expect(outline(rows, ALL_EXPANDED)).toEqual(expected);
   });
@@ -174,9 +187,10 @@ describe('the process tree', () => {
     // A collapsed node carries its subtree's totals, counted over the whole subtree even
     // when a filter shows only part of it; an expanded one carries none.
     const flat = flattenTree(tree, collapsed('1'), searchPredicate('init'));
-    expect(flat.lines.map((l) => l.totals?.processes ?? null)).toEqual([null]);
+    const totals = (f: FlatTree) => f.rows.map((_, i) => f.lines.at(i)!.totals);
+    expect(totals(flat).map((t) => t?.processes ?? null)).toEqual([null]);
     const sshd = flattenTree(tree, collapsed('10'), searchPredicate('vim'));
-    expect(sshd.lines.map((l) => l.totals?.memory ?? null)).toEqual([null, 28 * 1024]);
+    expect(totals(sshd).map((t) => t?.memory ?? null)).toEqual([null, 28 * 1024]);
   });
 
   it('gives the depth of the deepest shown row and tells ancestors', () => {

@@ -5,15 +5,17 @@ import type { ProcessRow } from './types';
 /**
  * The processes nested under their parents, by index into `rows` (the sorted list it was built
  * from, so each node's children keep the sort). A process whose parent is not in the list
- * (pid 1, kthreadd, a parent that ended) is a root.
+ * (pid 1, kthreadd, a parent that ended) is a root. Typed arrays rather than a list per node:
+ * the tree is built anew for every answer and lives until the next one.
  */
 export interface ProcessTree {
   rows: readonly ProcessRow[];
   /** Index of each row's parent, or -1 for a root. */
   parent: Int32Array;
-  /** Each row's children, in the order of `rows`. */
-  children: readonly (readonly number[])[];
-  roots: readonly number[];
+  /** Row i's children, in the order of `rows`, are childList[childStart[i] .. childStart[i + 1]). */
+  childStart: Int32Array;
+  childList: Int32Array;
+  roots: Int32Array;
 }
 
 // A row's ppid as a pid text, as processKey reads a pid (without making a row for it: this
@@ -25,13 +27,11 @@ function parentKey(row: ProcessRow): string | null {
   return null;
 }
 
-const NO_CHILDREN: number[] = [];
-
 /**
  * Nests sorted rows by `ppid`. A row without a pid has no children, one without a ppid is a
- * root; of two rows with
- * the same pid the first is the parent of that pid's children. A loop of parents (which the
- * kernel never reports, but a broken answer might) is cut where it is found, so every row shows.
+ * root; of two rows with the same pid the first is the parent of that pid's children. A loop of
+ * parents (which the kernel never reports, but a broken answer might) is cut where it is found,
+ * so every row shows.
  */
 export function buildTree(rows: readonly ProcessRow[]): ProcessTree {
   const n = rows.length;
@@ -49,29 +49,38 @@ export function buildTree(rows: readonly ProcessRow[]): ProcessTree {
 
   // Cut loops: walk up from each row; meeting a row of the same walk again is a loop.
   const state = new Uint8Array(n); // 0 not seen, 1 on the current walk, 2 done
-  const walk: number[] = [];
+  const walk = new Int32Array(n);
   for (let i = 0; i < n; i++) {
     let j = i;
+    let length = 0;
     while (j !== -1 && state[j] === 0) {
       state[j] = 1;
-      walk.push(j);
+      walk[length++] = j;
       j = parent[j];
     }
     if (j !== -1 && state[j] === 1) parent[j] = -1;
-    for (const k of walk) state[k] = 2;
-    walk.length = 0;
+    for (let k = 0; k < length; k++) state[walk[k]] = 2;
   }
 
-  // Leaves, most processes, share one empty list.
-  const children: number[][] = new Array<number[]>(n).fill(NO_CHILDREN);
-  const roots: number[] = [];
+  // Children grouped by parent: count each parent's, then place each row after its elder
+  // siblings.
+  const childStart = new Int32Array(n + 1);
+  let rootCount = 0;
+  for (let i = 0; i < n; i++) {
+    if (parent[i] === -1) rootCount++;
+    else childStart[parent[i] + 1]++;
+  }
+  for (let i = 0; i < n; i++) childStart[i + 1] += childStart[i];
+  const childList = new Int32Array(n - rootCount);
+  const next = childStart.slice(0, n);
+  const roots = new Int32Array(rootCount);
+  rootCount = 0;
   for (let i = 0; i < n; i++) {
     const p = parent[i];
-    if (p === -1) roots.push(i);
-    else if (children[p] === NO_CHILDREN) children[p] = [i];
-    else children[p].push(i);
+    if (p === -1) roots[rootCount++] = i;
+    else childList[next[p]++] = i;
   }
-  return { rows, parent, children, roots };
+  return { rows, parent, childStart, childList, roots };
 }
 
 /**
@@ -135,7 +144,7 @@ export function subtreeTotals(tree: ProcessTree, index: number): SubtreeTotals {
     totals.write += orZero(sizeInKb(row.write_disk_usage));
     totals.readSpeed += orZero(sizeInKb(row.read_disk_speed));
     totals.writeSpeed += orZero(sizeInKb(row.write_disk_speed));
-    for (const c of tree.children[i]) stack.push(c);
+    for (let k = tree.childStart[i]; k < tree.childStart[i + 1]; k++) stack.push(tree.childList[k]);
   }
   return totals;
 }
@@ -152,11 +161,80 @@ export interface TreeLine {
   totals: SubtreeTotals | null;
 }
 
+/** The lines of the displayed rows, by position (a plain array of lines is one too). */
+export interface TreeLines {
+  readonly length: number;
+  at(position: number): TreeLine | undefined;
+}
+
+const HAS_CHILDREN = 1;
+const EXPANDED = 2;
+const MATCH = 4;
+
+// The lines in typed arrays, a line made only when asked for: a refresh flattens every process
+// but draws the few rows in view, and a collapsed node near the root may hold most processes
+// to sum.
+class FlatLines implements TreeLines {
+  private readonly index: Int32Array;
+  private readonly depth: Int32Array;
+  private readonly flags: Uint8Array;
+  private count = 0;
+  private readonly made = new Map<number, TreeLine>();
+
+  constructor(private readonly tree: ProcessTree) {
+    const n = tree.rows.length;
+    this.index = new Int32Array(n);
+    this.depth = new Int32Array(n);
+    this.flags = new Uint8Array(n);
+  }
+
+  get length(): number {
+    return this.count;
+  }
+
+  push(index: number, depth: number, flags: number): void {
+    this.index[this.count] = index;
+    this.depth[this.count] = depth;
+    this.flags[this.count] = flags;
+    this.count++;
+  }
+
+  at(position: number): TreeLine | undefined {
+    if (!Number.isInteger(position) || position < 0 || position >= this.count) return undefined;
+    let line = this.made.get(position);
+    if (line === undefined) {
+      const flags = this.flags[position];
+      const hasChildren = (flags & HAS_CHILDREN) !== 0;
+      const expanded = (flags & EXPANDED) !== 0;
+      line = {
+        depth: this.depth[position],
+        hasChildren,
+        expanded,
+        match: (flags & MATCH) !== 0,
+        totals: hasChildren && !expanded ? subtreeTotals(this.tree, this.index[position]) : null,
+      };
+      this.made.set(position, line);
+    }
+    return line;
+  }
+}
+
 export interface FlatTree {
   rows: ProcessRow[];
-  lines: TreeLine[];
+  lines: TreeLines;
   /** The deepest depth among the rows, for the width of the tree column. */
   maxDepth: number;
+}
+
+// 1: passes the test, 2: leads to a row that does, 0: hidden.
+function shownRows(tree: ProcessTree, test: (row: ProcessRow) => boolean): Uint8Array {
+  const shown = new Uint8Array(tree.rows.length);
+  for (let i = 0; i < tree.rows.length; i++) {
+    if (!test(tree.rows[i])) continue;
+    shown[i] = 1;
+    for (let p = tree.parent[i]; p !== -1 && shown[p] === 0; p = tree.parent[p]) shown[p] = 2;
+  }
+  return shown;
 }
 
 /**
@@ -169,38 +247,46 @@ export function flattenTree(
   expansion: Expansion,
   test: ((row: ProcessRow) => boolean) | null = null,
 ): FlatTree {
-  const n = tree.rows.length;
-  // 1: passes the test, 2: leads to a row that does, 0: hidden.
-  let shown: Uint8Array | null = null;
-  if (test !== null) {
-    shown = new Uint8Array(n);
-    for (let i = 0; i < n; i++) {
-      if (!test(tree.rows[i])) continue;
-      shown[i] = 1;
-      for (let p = tree.parent[i]; p !== -1 && shown[p] === 0; p = tree.parent[p]) shown[p] = 2;
+  const { rows, childStart, childList, roots } = tree;
+  const shown = test === null ? null : shownRows(tree, test);
+  // With no node flipped every node opens the same way: no pid to look up.
+  const sameForAll = expansion.flipped.size === 0;
+  const lines = new FlatLines(tree);
+  const flat: FlatTree = { rows: [], lines, maxDepth: 0 };
+  // Each row is pushed once at most: two stacks of rows.length suffice.
+  const stackIndex = new Int32Array(rows.length);
+  const stackDepth = new Int32Array(rows.length);
+  let top = 0;
+  for (let r = roots.length - 1; r >= 0; r--) stackIndex[top++] = roots[r];
+  while (top > 0) {
+    top--;
+    const i = stackIndex[top];
+    const depth = stackDepth[top];
+    if (shown !== null && shown[i] === 0) continue;
+    const first = childStart[i];
+    const end = childStart[i + 1];
+    let hasChildren = first < end;
+    if (shown !== null) {
+      hasChildren = false;
+      for (let k = first; k < end && !hasChildren; k++) hasChildren = shown[childList[k]] !== 0;
     }
-  }
-  const visible = (i: number) => shown === null || shown[i] !== 0;
-
-  const flat: FlatTree = { rows: [], lines: [], maxDepth: 0 };
-  const stack: Array<[number, number]> = [];
-  for (let r = tree.roots.length - 1; r >= 0; r--) stack.push([tree.roots[r], 0]);
-  while (stack.length > 0) {
-    const [i, depth] = stack.pop()!;
-    if (!visible(i)) continue;
-    const kids = tree.children[i];
-    const hasChildren = kids.some(visible);
-    const expanded = isExpanded(expansion, processKey(tree.rows[i]));
-    flat.rows.push(tree.rows[i]);
-    flat.lines.push({
+    const expanded = sameForAll
+      ? !expansion.collapsedByDefault
+      : isExpanded(expansion, processKey(rows[i]));
+    const match = shown === null || shown[i] === 1;
+    flat.rows.push(rows[i]);
+    lines.push(
+      i,
       depth,
-      hasChildren,
-      expanded,
-      match: shown === null || shown[i] === 1,
-      totals: hasChildren && !expanded ? subtreeTotals(tree, i) : null,
-    });
+      (hasChildren ? HAS_CHILDREN : 0) | (expanded ? EXPANDED : 0) | (match ? MATCH : 0),
+    );
     if (depth > flat.maxDepth) flat.maxDepth = depth;
-    if (expanded) for (let k = kids.length - 1; k >= 0; k--) stack.push([kids[k], depth + 1]);
+    if (!expanded) continue;
+    for (let k = end - 1; k >= first; k--) {
+      stackIndex[top] = childList[k];
+      stackDepth[top] = depth + 1;
+      top++;
+    }
   }
   return flat;
 }

@@ -7,7 +7,7 @@ import {
   type RefObject,
 } from 'react';
 import { moveKey, nextPosition, treeKey, treeStep, type MoveKey } from './navigation';
-import type { TreeLine } from './tree';
+import type { TreeLines } from './tree';
 
 interface Options {
   scroller: RefObject<HTMLElement | null>;
@@ -20,7 +20,7 @@ interface Options {
   /** Selects the row at a position of the displayed list. */
   onMove: (position: number) => void;
   /** In the tree: the rows' lines, and opening or closing the node at a position. */
-  lines: readonly TreeLine[] | null;
+  lines: TreeLines | null;
   onToggle: (position: number) => void;
   /** Keys the navigation leaves alone go on here. */
   onOtherKey?: (event: KeyboardEvent<HTMLTableElement>) => void;

@@ -85,9 +85,10 @@ export function useTreeView(
       const { tree: t, flat: f, expansion: e, selection: chosen } = latest.current;
       if (!t || !f) return;
       const row = f.rows[position];
-      const pid = processKey(row);
-      if (pid === null) return;
-      const open = f.lines[position].expanded;
+      const line = f.lines.at(position);
+      const pid = row ? processKey(row) : null;
+      if (pid === null || !line) return;
+      const open = line.expanded;
       changeExpansion(setExpanded(e, pid, !open));
       if (open && isAncestor(t, t.rows.indexOf(row), indexOf(t, chosen))) setSelection(pid);
     },
