@@ -205,10 +205,31 @@ Sample synthetic(int64_t t, int i) {
   return s;
 }
 
+// Older than 48 hours: one sample a minute, which retention makes minute rows as it does the
+// recorder's 30 (min = max = mean here, which costs the reads the same); the last 48 hours at 2 s.
+void write_synthetic(Store& store, int64_t start, int64_t now) {
+  const int64_t full_from = now - 2 * 86'400'000;
+  std::vector<Sample> batch;
+  int i = 0;
+  for (int64_t t = start; t < now; t += (t < full_from ? 60'000 : 2000), ++i) {
+    batch.push_back(synthetic(t, i));
+    if (batch.size() == 1000) {
+      store.write(batch);
+      batch.clear();
+    }
+  }
+  store.write(batch);
+  store.apply_retention(now, 48LL * 3600 * 1000, 30LL * 86'400'000, 500'000'000);
+}
+
 int read_bench(int days) {
+  // QV_HISTORY_BENCH_DB keeps the synthetic database at that path and uses it again on the next
+  // run (for profiling the reads without building it each time).
+  const char* kept = std::getenv("QV_HISTORY_BENCH_DB");
   auto scratch = fs::temp_directory_path() / ("quorvane-history-read-" + std::to_string(getpid()));
   fs::create_directories(scratch);
-  auto path = scratch / "history.sqlite";
+  auto path = kept ? fs::path(kept) : scratch / "history.sqlite";
+  const bool reuse = kept && fs::exists(path);
   std::string error;
   auto store = Store::open(path, true, error);
   if (!store) {
@@ -218,21 +239,7 @@ int read_bench(int days) {
   const int64_t now = 1'800'000'000'000;
   const int64_t start = now - int64_t{days} * 86'400'000;
   auto built = std::chrono::steady_clock::now();
-  // Older than 48 hours: one sample a minute, which retention makes minute rows as it does the
-  // recorder's 30 (min = max = mean here, which costs the reads the same); the last 48 hours at
-  // 2 s.
-  const int64_t full_from = now - 2 * 86'400'000;
-  std::vector<Sample> batch;
-  int i = 0;
-  for (int64_t t = start; t < now; t += (t < full_from ? 60'000 : 2000), ++i) {
-    batch.push_back(synthetic(t, i));
-    if (batch.size() == 1000) {
-      store->write(batch);
-      batch.clear();
-    }
-  }
-  store->write(batch);
-  store->apply_retention(now, 48LL * 3600 * 1000, 30LL * 86'400'000, 500'000'000);
+  if (!reuse) write_synthetic(*store, start, now);
   double build_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - built).count();
   auto rows = store->database().query_int("SELECT count(*) FROM samples").value_or(0);
   std::printf("read: synthetic %d-day database: %lld rows, %.1f MB of data (built in %.0f s)\n",
@@ -240,45 +247,58 @@ int read_bench(int days) {
               build_s);
 
   HistorySource source{path, nullptr};
+  // The median and worst answer time, and the median processor time of the answering thread
+  // (which a busy machine disturbs less than the wall clock).
+  struct Times {
+    double median, worst, cpu;
+  };
   auto time_it = [](auto&& run, int rounds) {
-    std::vector<double> ms;
+    std::vector<double> ms, cpu_ms;
     for (int r = 0; r < rounds; ++r) {
       auto t0 = std::chrono::steady_clock::now();
+      double c0 = thread_cpu();
       run(r);
+      cpu_ms.push_back((thread_cpu() - c0) * 1e3);
       ms.push_back(
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     std::sort(ms.begin(), ms.end());
-    return std::pair{ms[ms.size() / 2], ms.back()};
+    std::sort(cpu_ms.begin(), cpu_ms.end());
+    return Times{ms[ms.size() / 2], ms.back(), cpu_ms[cpu_ms.size() / 2]};
   };
   auto day = [&](int r) {
     int64_t to = now - int64_t{r} * 3'600'000;  // the last day, and days at full resolution
     auto answer = read_series(source, {"cpu"}, to - 86'400'000, to, 1000);
     if (!std::holds_alternative<std::vector<SeriesPoints>>(answer)) std::printf("  (error)\n");
   };
-  auto [day_median, day_worst] = time_it(day, 20);
+  auto d = time_it(day, 20);
   std::printf(
-      "  get_history, 24 h of one series, 1,000 points: median %.1f ms, worst %.1f ms "
-      "(goal: under 50 ms)\n",
-      day_median, day_worst);
+      "  get_history, 24 h of one series, 1,000 points: median %.1f ms, worst %.1f ms, "
+      "processor %.1f ms (goal: under 50 ms)\n",
+      d.median, d.worst, d.cpu);
   auto old_day = [&](int r) {
     int64_t to = now - int64_t{10 + r} * 86'400'000;
     (void)read_series(source, {"cpu"}, to - 86'400'000, to, 1000);
   };
-  auto [old_median, old_worst] = time_it(old_day, 10);
-  std::printf("  get_history, 24 h of minutes ten days back: median %.1f ms, worst %.1f ms\n",
-              old_median, old_worst);
+  auto o = time_it(old_day, 10);
+  std::printf(
+      "  get_history, 24 h of minutes ten days back: median %.1f ms, worst %.1f ms, processor "
+      "%.1f ms\n",
+      o.median, o.worst, o.cpu);
   auto month = [&](int) { (void)read_series(source, {"cpu"}, start, now, 1000); };
-  auto [month_median, month_worst] = time_it(month, 5);
-  std::printf("  get_history, all %d days of one series: median %.1f ms, worst %.1f ms\n", days,
-              month_median, month_worst);
+  auto m = time_it(month, 5);
+  std::printf(
+      "  get_history, all %d days of one series: median %.1f ms, worst %.1f ms, processor %.1f "
+      "ms\n",
+      days, m.median, m.worst, m.cpu);
   auto at = [&](int r) {
     auto answer = read_processes_at(source, now - int64_t{r} * 7'777'777);
     if (!std::holds_alternative<ProcessesAtTime>(answer)) std::printf("  (error)\n");
   };
-  auto [at_median, at_worst] = time_it(at, 50);
-  std::printf("  get_processes_at: median %.2f ms, worst %.2f ms (goal: under 10 ms)\n", at_median,
-              at_worst);
+  auto a = time_it(at, 50);
+  std::printf(
+      "  get_processes_at: median %.2f ms, worst %.2f ms, processor %.2f ms (goal: under 10 ms)\n",
+      a.median, a.worst, a.cpu);
   fs::remove_all(scratch);
   return 0;
 }

@@ -3,31 +3,15 @@
 // counts, the sort state of its headers and the selected row; no live region in it that would
 // read out every refresh; the kill bar, the row menu and the details panel reachable and named.
 import assert from 'node:assert/strict';
-import { execFile, spawn } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { after, before, describe, test } from 'node:test';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { repoRoot, start } from './lib/app.mjs';
+import { childPids, repoRoot, start } from './lib/app.mjs';
+import { startSessionBus } from './lib/processes.mjs';
 import { KEYS, pressKeys } from './lib/input.mjs';
 
 const run = promisify(execFile);
-
-// A session bus of the test's own: the program and WebKit find the accessibility bus through it.
-function startSessionBus() {
-  return new Promise((resolve, reject) => {
-    const bus = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
-      stdio: ['ignore', 'pipe', 'ignore'],
-      detached: true, // its own process group, with the accessibility bus it starts
-    });
-    let text = '';
-    bus.once('error', reject);
-    bus.once('exit', (code) => reject(new Error(`dbus-daemon exited with ${code}`)));
-    bus.stdout.on('data', (chunk) => {
-      text += chunk;
-      if (text.includes('\n')) resolve({ address: text.trim(), process: bus });
-    });
-  });
-}
 
 describe('the accessibility tree', () => {
   let app;
@@ -61,7 +45,7 @@ describe('the accessibility tree', () => {
   }
 
   before(async () => {
-    bus = await startSessionBus();
+    bus = await startSessionBus({ detached: true });
     app = await start({ env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
     await app.waitFor('return document.querySelectorAll("tbody tr.row").length >= 3', { timeoutMs: 20000 });
   });
@@ -101,15 +85,24 @@ describe('the accessibility tree', () => {
   });
 
   test('the selected row, the kill bar, the menu and the details panel are named', async () => {
-    await app.click(await app.findElement('tbody tr.row td:nth-child(4)'));
-    const name = await app.execute(`return document.querySelector('tbody tr.row').cells[3].textContent`);
+    // A process that lives as long as the test: the program or one of its WebKit processes
+    // (among the largest, so drawn near the top), never a short-lived compiler of a busy machine.
+    const ours = [app.pid(), ...childPids(app.pid())].map(String);
+    const row = await app.waitFor(
+      `const rows = [...document.querySelectorAll('tbody tr.row')];
+       return rows.find((r) => arguments[0].includes(r.dataset.pid))?.dataset.pid ?? null`,
+      { timeoutMs: 20000, args: [ours] },
+    );
+    await app.click(await app.findElement(`tbody tr.row[data-pid="${row}"] td:nth-child(4)`));
+    const name = await app.execute(`return document.querySelector('tbody tr.row[data-pid="${row}"]').cells[3].textContent`);
+    // The row's state and the bar reach the accessibility bus separately: wait for both.
+    const isBar = (n) => n.role === 'landmark' && n.name === 'Selected process';
     let { nodes } = await waitForTree(
-      (ns) => ns.some((n) => n.role === 'table row' && n.states.includes('selected')),
-      'a selected row',
+      (ns) => ns.some((n) => n.role === 'table row' && n.states.includes('selected')) && ns.some(isBar),
+      'a selected row and the kill bar as a named region',
     );
     assert.equal(nodes.filter((n) => n.role === 'table row' && n.states.includes('selected')).length, 1);
-    const bar = nodes.find((n) => n.role === 'landmark' && n.name === 'Selected process');
-    assert.ok(bar, 'the kill bar is a named region');
+    const bar = nodes.find(isBar);
     assert.deepEqual(
       inside(nodes, bar).filter((n) => n.role === 'push button').map((n) => n.name),
       ['Kill Process'],

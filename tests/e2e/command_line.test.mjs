@@ -8,6 +8,7 @@ import { dirname, join } from 'node:path';
 import { describe, test } from 'node:test';
 import { promisify } from 'node:util';
 import { appBinary, isRunning, repoRoot, startXvfb } from './lib/app.mjs';
+import { startSessionBus, stop } from './lib/processes.mjs';
 
 const callTool = join(dirname(appBinary), '../../quorvane-call');
 const projectVersion = readFileSync(join(repoRoot, 'CMakeLists.txt'), 'utf8').match(/^project\(quorvane VERSION (\S+)/m)[1];
@@ -87,27 +88,6 @@ async function until(what, check, timeoutMs = 60000) {
     if (value) return value;
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
   }
-}
-
-function stop(child) {
-  if (!child || child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
-  const ended = new Promise((r) => child.once('exit', r));
-  child.kill('SIGTERM');
-  const hard = setTimeout(() => child.kill('SIGKILL'), 3000);
-  return ended.finally(() => clearTimeout(hard));
-}
-
-// A private session bus: dbus-daemon prints its address on the given descriptor once it listens.
-function startSessionBus() {
-  return new Promise((resolveBus, reject) => {
-    const bus = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { stdio: ['ignore', 'pipe', 'ignore'] });
-    let text = '';
-    bus.once('error', reject);
-    bus.stdout.on('data', (chunk) => {
-      text += chunk;
-      if (text.includes('\n')) resolveBus({ address: text.trim(), process: bus });
-    });
-  });
 }
 
 describe('one window per desktop session', () => {

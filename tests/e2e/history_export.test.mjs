@@ -2,31 +2,16 @@
 // chooser, answered through the accessibility bus as a person would answer it) and the CSV file
 // it writes of the recorded range; a cancelled dialog writes nothing.
 import assert from 'node:assert/strict';
-import { execFile, spawn } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 import { repoRoot, start } from './lib/app.mjs';
+import { startSessionBus } from './lib/processes.mjs';
 
 const run = promisify(execFile);
 
-// A session bus of the test's own: GTK's dialog and the test meet on its accessibility bus.
-function startSessionBus() {
-  return new Promise((resolve, reject) => {
-    const bus = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
-      stdio: ['ignore', 'pipe', 'ignore'],
-      detached: true,
-    });
-    let text = '';
-    bus.once('error', reject);
-    bus.once('exit', (code) => reject(new Error(`dbus-daemon exited with ${code}`)));
-    bus.stdout.on('data', (chunk) => {
-      text += chunk;
-      if (text.includes('\n')) resolve({ address: text.trim(), process: bus });
-    });
-  });
-}
 
 describe('Export of a past range', () => {
   let app;
@@ -40,7 +25,7 @@ describe('Export of a past range', () => {
     app.execute('return document.querySelector("[data-view=CPU] [data-export-status]")?.textContent ?? null');
 
   before(async () => {
-    bus = await startSessionBus();
+    bus = await startSessionBus({ detached: true });
     app = await start({ env: { DBUS_SESSION_BUS_ADDRESS: bus.address, GTK_USE_PORTAL: '0' } });
     await app.click(await app.findElement('nav [data-page="Performance"]'));
     await app.click(await app.findElement('[data-view="CPU"] [data-range="15m"]'));

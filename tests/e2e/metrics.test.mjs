@@ -4,35 +4,17 @@
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { appBinary } from './lib/app.mjs';
+import { freePort, stop } from './lib/processes.mjs';
 
 const PROMETHEUS = '/usr/bin/prometheus';
 const PROMTOOL = '/usr/bin/promtool';
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-function freePort() {
-  return new Promise((resolvePort, reject) => {
-    const server = createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolvePort(port));
-    });
-  });
-}
 
-function stop(child) {
-  return new Promise((resolveStop) => {
-    if (!child || child.exitCode !== null || child.signalCode !== null) return resolveStop();
-    child.once('exit', () => resolveStop());
-    child.kill('SIGTERM');
-    setTimeout(() => child.kill('SIGKILL'), 5000).unref();
-  });
-}
 
 // Polls `get` (an async function) until it gives a value, for at most `ms`.
 async function until(get, ms, what) {
@@ -97,8 +79,8 @@ describe('the metrics endpoint scraped by Prometheus', { skip: !existsSync(PROME
   });
 
   after(async () => {
-    await stop(prometheus);
-    await stop(recorder);
+    await stop(prometheus, 5000);
+    await stop(recorder, 5000);
     if (scratch) rmSync(scratch, { recursive: true, force: true });
   });
 

@@ -122,6 +122,51 @@ TEST(HistoryStore, SizeCapDropsTheOldestFirst) {
   EXPECT_GT(*store.oldest(), now - kDay);
 }
 
+// A graph's read (one list of values per series) gives what the row-by-row read gives, over
+// minute rows with their least and greatest values, a series that appears later (a second
+// layout) and rows that lack a series.
+TEST(HistoryStore, SeriesReadMatchesTheRowRead) {
+  qvtest::ScratchDir scratch;
+  Store store = open_store(scratch.path / "h.sqlite");
+  const int64_t now = 100 * kDay;
+  std::vector<Sample> batch;
+  for (int i = 0; i < 200; ++i) {
+    Sample s = sample_at(now - 3 * kDay + i * 2000, i % 7 * 10.0);
+    if (i >= 120) s.machine.push_back({"disk/sda/read", i * 1.5});
+    batch.push_back(s);
+  }
+  for (int i = 0; i < 50; ++i) batch.push_back(sample_at(now - kHour + i * 2000, 3.0 + i));
+  ASSERT_EQ(store.write(batch), WriteResult::Ok);
+  ASSERT_TRUE(store.apply_retention(now, 48 * kHour, 30 * kDay, 1'000'000'000)) << store.error();
+
+  const std::vector<std::string> series = {"disk/sda/read", "cpu", "gone"};
+  const auto rows = store.rows(series, 0, now);
+  const auto lists = store.series_rows(series, 0, now);
+  ASSERT_EQ(lists.size(), series.size());
+  EXPECT_TRUE(lists[2].empty());
+  bool minute_with_spread = false;
+  for (size_t i = 0; i < series.size(); ++i) {
+    std::vector<SeriesRow> expected;
+    for (const auto& r : rows) {
+      if (!r.avg[i]) continue;
+      expected.push_back(
+          {r.t, r.period, *r.avg[i], r.min[i].value_or(*r.avg[i]), r.max[i].value_or(*r.avg[i])});
+      minute_with_spread |= r.period == kMinuteMs && r.min[i] != r.max[i];
+    }
+    ASSERT_EQ(lists[i].size(), expected.size()) << series[i];
+    for (size_t k = 0; k < expected.size(); ++k) {
+      const auto& a = lists[i][k];
+      const auto& b = expected[k];
+      EXPECT_TRUE(a.t == b.t && a.period == b.period && a.avg == b.avg && a.min == b.min &&
+                  a.max == b.max)
+          << series[i] << " row " << k;
+    }
+  }
+  EXPECT_TRUE(minute_with_spread);  // the case of minute rows was there
+  EXPECT_FALSE(lists[0].empty());   // and the later series
+  EXPECT_LT(lists[0].size(), lists[1].size());
+}
+
 TEST(HistoryCommands, AnswersAndClearErrors) {
   qvtest::ScratchDir scratch;
   auto path = scratch.path / "h.sqlite";

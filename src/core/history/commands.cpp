@@ -97,20 +97,7 @@ Json to_json(const std::vector<SeriesPoints>& series) {
 }
 
 Json to_json(const ProcessesAtTime& at) {
-  Json processes = Json::array();
-  for (const auto& p : at.processes) {
-    const auto& f = p.figures;
-    processes.push_back(Json{{"rank", p.rank},
-                             {"pid", std::to_string(f.pid)},
-                             {"name", f.name},
-                             {"user", f.user},
-                             {"command", f.command},
-                             {"cpu", f.cpu},
-                             {"memory", f.memory},
-                             {"read", f.read},
-                             {"write", f.write}});
-  }
-  return Json{{"time", at.time}, {"processes", std::move(processes)}};
+  return Json{{"time", at.time}, {"processes", processes_json(at.processes)}};
 }
 
 namespace {

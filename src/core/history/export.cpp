@@ -94,22 +94,7 @@ void write_json(const ExportRequest& request, const std::vector<std::string>& se
       row["min"] = figures(e.row.min);
       row["max"] = figures(e.row.max);
     }
-    if (request.processes) {
-      Json list = Json::array();
-      for (const auto& p : e.processes) {
-        const auto& f = p.figures;
-        list.push_back(Json{{"rank", p.rank},
-                            {"pid", std::to_string(f.pid)},
-                            {"name", f.name},
-                            {"user", f.user},
-                            {"command", f.command},
-                            {"cpu", f.cpu},
-                            {"memory", f.memory},
-                            {"read", f.read},
-                            {"write", f.write}});
-      }
-      row["processes"] = std::move(list);
-    }
+    if (request.processes) row["processes"] = processes_json(e.processes);
     out << (first ? "" : ",") << '\n' << row.dump(-1, ' ', false, Json::error_handler_t::replace);
     first = false;
   }

@@ -126,17 +126,24 @@ std::variant<std::vector<SeriesPoints>, std::string> read_series(
            ": the history runs from " + local_time_text(*oldest) + " to " +
            local_time_text(*newest);
   }
-  auto rows = range_rows(o, series, from, to);
+  auto values = o.store ? o.store->series_rows(series, from, to)
+                        : std::vector<std::vector<SeriesRow>>(series.size());
+  // The unsaved samples after the last committed row.
+  int64_t last = INT64_MIN;
+  for (const auto& list : values) {
+    if (!list.empty()) last = std::max(last, list.back().t);
+  }
+  for (const auto& sample : o.unsaved) {
+    if (sample.time_ms <= last || sample.time_ms < from || sample.time_ms > to) continue;
+    const StoredRow row = row_of(sample, series);
+    for (size_t i = 0; i < series.size(); ++i) {
+      if (row.avg[i])
+        values[i].push_back({row.t, row.period, *row.avg[i], *row.avg[i], *row.avg[i]});
+    }
+  }
   std::vector<SeriesPoints> out;
   for (size_t i = 0; i < series.size(); ++i) {
-    std::vector<SeriesRow> values;
-    values.reserve(rows.size());
-    for (const auto& r : rows) {
-      if (!r.avg[i]) continue;
-      values.push_back(
-          {r.t, r.period, *r.avg[i], r.min[i].value_or(*r.avg[i]), r.max[i].value_or(*r.avg[i])});
-    }
-    out.push_back({series[i], unit_of(series[i]), reduce(values, from, to, points)});
+    out.push_back({series[i], unit_of(series[i]), reduce(values[i], from, to, points)});
   }
   return out;
 }
@@ -210,6 +217,23 @@ std::variant<std::vector<ExportRow>, std::string> read_export_rows(const History
     out.push_back(std::move(e));
   }
   return out;
+}
+
+Json processes_json(const std::vector<StoredProcess>& processes) {
+  Json list = Json::array();
+  for (const auto& p : processes) {
+    const auto& f = p.figures;
+    list.push_back(Json{{"rank", p.rank},
+                        {"pid", std::to_string(f.pid)},
+                        {"name", f.name},
+                        {"user", f.user},
+                        {"command", f.command},
+                        {"cpu", f.cpu},
+                        {"memory", f.memory},
+                        {"read", f.read},
+                        {"write", f.write}});
+  }
+  return list;
 }
 
 }  // namespace qv::history

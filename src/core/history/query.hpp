@@ -11,6 +11,7 @@
 #include "history/recorder.hpp"
 #include "history/reduce.hpp"
 #include "history/store.hpp"
+#include "system/json.hpp"
 
 namespace qv::history {
 
@@ -43,6 +44,10 @@ struct ProcessesAtTime {
   int64_t time = 0;
   std::vector<StoredProcess> processes;
 };
+// Stored processes as the JSON list both the history commands and the JSON export give: one
+// object per process with its rank, pid (as text), name, user, command and figures.
+Json processes_json(const std::vector<StoredProcess>& processes);
+
 // The busiest processes of the sample nearest `t`. An error text when there is none, or when
 // `t` lies more than a minute outside the recorded span.
 std::variant<ProcessesAtTime, std::string> read_processes_at(const HistorySource& source,

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "history/reduce.hpp"
 #include "history/sample.hpp"
 #include "history/sqlite.hpp"
 
@@ -66,6 +67,10 @@ class Store {
   std::vector<std::string> series_names();
   // The rows between two times (inclusive), oldest first, with the named series.
   std::vector<StoredRow> rows(const std::vector<std::string>& series, int64_t from, int64_t to);
+  // The same rows as one list of values per named series (rows lacking a series are left out of
+  // its list): what a graph reads, without a record per row.
+  std::vector<std::vector<SeriesRow>> series_rows(const std::vector<std::string>& series,
+                                                  int64_t from, int64_t to);
   // The time of the sample with processes nearest `t`; nothing when none is stored.
   std::optional<int64_t> nearest_process_time(int64_t t);
   std::vector<StoredProcess> processes_at(int64_t t);
@@ -90,6 +95,9 @@ class Store {
   bool downsample_minute(int64_t minute);
   bool delete_before(int64_t t);
   const std::vector<std::string>& layout_names(int64_t id);
+  // Where each of `series` sits in the value blobs of `layout` (-1: not there), kept in `cache`.
+  const std::vector<int>& positions(int64_t layout, const std::vector<std::string>& series,
+                                    std::map<int64_t, std::vector<int>>& cache);
 
   Database db_;
   std::string last_error_;

@@ -74,33 +74,37 @@ std::vector<std::string> Store::series_names() {
   return names;
 }
 
+const std::vector<int>& Store::positions(int64_t layout, const std::vector<std::string>& series,
+                                         std::map<int64_t, std::vector<int>>& cache) {
+  auto found = cache.find(layout);
+  if (found == cache.end()) {
+    const auto& names = layout_names(layout);
+    std::vector<int> at;
+    for (const auto& s : series) {
+      auto it = std::find(names.begin(), names.end(), s);
+      at.push_back(it == names.end() ? -1 : static_cast<int>(it - names.begin()));
+    }
+    found = cache.emplace(layout, std::move(at)).first;
+  }
+  return found->second;
+}
+
 std::vector<StoredRow> Store::rows(const std::vector<std::string>& series, int64_t from,
                                    int64_t to) {
   Statement stmt = db_.prepare(
       "SELECT t, period, layout, avg, min, max FROM samples WHERE t >= ?1 AND t <= ?2 ORDER BY t");
   stmt.bind(1, from).bind(2, to);
   std::vector<StoredRow> rows;
-  // Per layout, where each asked series sits in its blobs (-1: not there).
-  std::map<int64_t, std::vector<int>> positions;
+  std::map<int64_t, std::vector<int>> cache;
   while (stmt && stmt.step() == SQLITE_ROW) {
     StoredRow row;
     row.t = stmt.column_int(0);
     row.period = stmt.column_int(1);
-    int64_t layout = stmt.column_int(2);
-    auto found = positions.find(layout);
-    if (found == positions.end()) {
-      const auto& names = layout_names(layout);
-      std::vector<int> where;
-      for (const auto& s : series) {
-        auto it = std::find(names.begin(), names.end(), s);
-        where.push_back(it == names.end() ? -1 : static_cast<int>(it - names.begin()));
-      }
-      found = positions.emplace(layout, std::move(where)).first;
-    }
+    const auto& where = positions(stmt.column_int(2), series, cache);
     auto avg = stmt.column_blob(3);
     auto min = stmt.column_is_null(4) ? avg : stmt.column_blob(4);
     auto max = stmt.column_is_null(5) ? avg : stmt.column_blob(5);
-    for (int at : found->second) {
+    for (int at : where) {
       if (at < 0) {
         row.avg.emplace_back();
         row.min.emplace_back();
@@ -115,6 +119,43 @@ std::vector<StoredRow> Store::rows(const std::vector<std::string>& series, int64
     rows.push_back(std::move(row));
   }
   return rows;
+}
+
+std::vector<std::vector<SeriesRow>> Store::series_rows(const std::vector<std::string>& series,
+                                                       int64_t from, int64_t to) {
+  std::vector<std::vector<SeriesRow>> out(series.size());
+  // Rows are 2 s apart at most: enough room for the range, within reason.
+  const auto expected =
+      static_cast<size_t>(std::clamp<int64_t>((to - from) / kPeriodMs + 1, 0, int64_t{1} << 20));
+  for (auto& list : out) list.reserve(expected);
+  Statement stmt = db_.prepare(
+      "SELECT t, period, layout, avg, min, max FROM samples WHERE t >= ?1 AND t <= ?2 ORDER BY t");
+  stmt.bind(1, from).bind(2, to);
+  std::map<int64_t, std::vector<int>> cache;
+  int64_t last_layout = -1;
+  const std::vector<int>* where = nullptr;
+  while (stmt && stmt.step() == SQLITE_ROW) {
+    const int64_t t = stmt.column_int(0);
+    const int64_t period = stmt.column_int(1);
+    const int64_t layout = stmt.column_int(2);
+    if (!where || layout != last_layout) {  // consecutive rows nearly always share it
+      where = &positions(layout, series, cache);
+      last_layout = layout;
+    }
+    auto avg = stmt.column_blob(3);
+    auto min = stmt.column_is_null(4) ? avg : stmt.column_blob(4);
+    auto max = stmt.column_is_null(5) ? avg : stmt.column_blob(5);
+    for (size_t i = 0; i < where->size(); ++i) {
+      const int at = (*where)[i];
+      if (at < 0) continue;
+      const auto index = static_cast<size_t>(at);
+      auto a = value_at(avg, index);
+      if (!a) continue;
+      out[i].push_back(
+          {t, period, *a, value_at(min, index).value_or(*a), value_at(max, index).value_or(*a)});
+    }
+  }
+  return out;
 }
 
 std::optional<int64_t> Store::nearest_process_time(int64_t t) {

@@ -11,25 +11,15 @@
 // QV_APP_BINARY overrides the program (default: build/src/app/quorvane of this checkout).
 import { spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { freePort, stop } from './processes.mjs';
 import { Session, waitForDriver } from './webdriver.mjs';
 
 export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
 export const appBinary = process.env.QV_APP_BINARY ?? join(repoRoot, 'build/src/app/quorvane');
 
-function freePort() {
-  return new Promise((resolvePort, reject) => {
-    const server = createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolvePort(port));
-    });
-  });
-}
 
 // Xvfb picks a free display itself and writes its number on the descriptor given by -displayfd.
 export function startXvfb() {
@@ -47,14 +37,6 @@ export function startXvfb() {
   });
 }
 
-function stop(child) {
-  return new Promise((resolveStop) => {
-    if (!child || child.exitCode !== null || child.signalCode !== null) return resolveStop();
-    child.once('exit', () => resolveStop());
-    child.kill('SIGTERM');
-    setTimeout(() => child.kill('SIGKILL'), 3000).unref();
-  });
-}
 
 // Process ids whose parent is `pid`.
 export function childPids(pid) {

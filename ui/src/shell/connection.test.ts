@@ -68,4 +68,19 @@ describe('useConnection', () => {
     act(() => void vi.advanceTimersByTime(5 * CONNECTION_POLL_MS));
     expect(host.posted).toHaveLength(3);
   });
+
+  it('keeps the same answer object while the state stays the same, so the window does not redraw', async () => {
+    const far = renderHook(() => useConnection());
+    await host.answer(host.posted[0], remote({}));
+    const first = far.result.current;
+    for (let i = 1; i <= 3; i++) {
+      act(() => void vi.advanceTimersByTime(CONNECTION_POLL_MS));
+      await host.answer(host.posted[i], remote({}));
+    }
+    expect(far.result.current).toBe(first);
+    act(() => void vi.advanceTimersByTime(CONNECTION_POLL_MS));
+    await host.answer(host.posted[4], remote({ state: 'lost', problem: 'lost' }));
+    expect(far.result.current?.state).toBe('lost');
+    far.unmount();
+  });
 });

@@ -20,7 +20,11 @@ export function useConnection(): Connection | null {
       callCommand('get_connection').then(
         (answer) => {
           if (!alive) return;
-          setConnection(answer);
+          // The same state again keeps the same object: the whole window re-renders otherwise,
+          // every second, for nothing.
+          setConnection((before) =>
+            before !== null && JSON.stringify(before) === JSON.stringify(answer) ? before : answer,
+          );
           if (answer.state !== 'local') timer = setTimeout(ask, CONNECTION_POLL_MS);
         },
         () => {
