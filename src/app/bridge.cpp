@@ -63,6 +63,13 @@ std::string reply_script(std::uint32_t id, std::string json_text) {
 
 namespace {
 
+// The page side of a reply, run with the arguments `id` (the reply's identifier) and `text` (the
+// answer as JSON text); the same as what reply_script writes around one answer.
+constexpr char kReplyFunctionBody[] =
+    "const f = window[\"_\" + id]; "
+    "if (typeof f === \"function\") f(JSON.parse(text)); "
+    "else console.warn(\"Callback _\" + id + \" not found: the page was reloaded\");";
+
 void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto* router = static_cast<CommandRouter*>(data);
   JSCValue* value = webkit_javascript_result_get_js_value(result);
@@ -85,15 +92,34 @@ struct ReplyTarget {
 
 struct PendingReply {
   std::shared_ptr<ReplyTarget> target;
-  std::string script;
+  std::uint32_t id;
+  std::string json_text;
 };
 
 gboolean run_reply(gpointer data) {
   auto* reply = static_cast<PendingReply*>(data);
-  if (reply->target->view) {
-    webkit_web_view_evaluate_javascript(reply->target->view, reply->script.c_str(),
-                                        static_cast<gssize>(reply->script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+  WebKitWebView* view = reply->target->view;
+  if (!view) return G_SOURCE_REMOVE;
+  if (g_utf8_validate(reply->json_text.data(), static_cast<gssize>(reply->json_text.size()),
+                      nullptr)) {
+    // The same function text for every reply, with the identifier and the answer as its
+    // arguments. JavaScriptCore caches compiled programs by their source text: a script
+    // written around each answer added an entry (the text and its code) for every reply, and
+    // with several replies a second the web process kept growing while a page polled.
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert_value(&arguments, "id", g_variant_new_uint32(reply->id));
+    g_variant_dict_insert_value(
+        &arguments, "text",
+        g_variant_new_take_string(g_strndup(reply->json_text.data(), reply->json_text.size())));
+    webkit_web_view_call_async_javascript_function(view, kReplyFunctionBody, -1,
+                                                   g_variant_dict_end(&arguments), nullptr, nullptr,
+                                                   nullptr, nullptr, nullptr);
+  } else {
+    // GVariant strings must be UTF-8; such an answer still reaches the page as a script.
+    std::string script = reply_script(reply->id, std::move(reply->json_text));
+    webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
   }
   return G_SOURCE_REMOVE;
 }
@@ -129,7 +155,7 @@ ReplySink reply_sink_for(WebKitWebView* view) {
     // must not touch the view, and idle sources of one priority run in the order they were
     // added, so replies reach the page in completion order.
     g_idle_add_full(G_PRIORITY_DEFAULT, run_reply,
-                    new PendingReply{target, reply_script(id, std::move(json_text))}, free_reply);
+                    new PendingReply{target, id, std::move(json_text)}, free_reply);
   };
 }
 

@@ -92,7 +92,7 @@ describe('the window', () => {
     assert.deepEqual(unknown, { ok: false, value: 'command get_cpu not found' });
     assert.deepEqual(wrongCase, { ok: false, value: 'command GET_CONFIGS not found' });
     assert.deepEqual(withExtra, configs);
-    // The reply travels inside a script: every character of its text must come through.
+    // Every character of the reply's text must come through to the page.
     assert.deepEqual(oddName, { ok: false, value: `command ${odd} not found` });
   });
 
