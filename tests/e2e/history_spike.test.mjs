@@ -1,5 +1,5 @@
 // The recorded history in the real window on this machine: a process that burns a core for
-// 10 s and ends shows as a spike in the performance page's last 15 minutes, and clicking the
+// 20 s and ends shows as a spike in the performance page's last 15 minutes, and clicking the
 // spike opens the panel that names that process as the busiest then. The window records into
 // a history of its own (a fresh XDG_STATE_HOME).
 import assert from 'node:assert/strict';
@@ -12,7 +12,7 @@ import { repoRoot, start } from './lib/app.mjs';
 
 const screenshots = process.env.QV_SCREENSHOT_DIR ?? join(repoRoot, 'build/e2e-screenshots');
 const BURNER = 'qv-spike-burn';
-const BURN_SECONDS = 10;
+const BURN_SECONDS = 20;
 
 // What the past graph of the CPU view shows: its times, maxima, range and plot area, and where
 // it lies in the view.
@@ -84,19 +84,23 @@ describe('a spike in the recorded history', () => {
       return g && g.times.some((t) => t > ended + 2000) ? g : null;
     });
     // The spike: the greatest value the graph shows well inside the burn (the window's own start,
-    // just before, may be busy too). Its first sample measures mostly the time before the burn
-    // began, and a pixel of the graph spans more than a sample, so the edges are left out: the
-    // click must land on a moment whose neighbours burnt too. It is at least most of one core's
-    // share of the whole processor.
+    // just before, may be busy too). It is at least most of one core's share of the whole
+    // processor.
     const since = graph.times.map((t, i) => (t >= started + 3000 && t <= ended - 1000 ? graph.maxima[i] : -1));
     const peak = since.indexOf(Math.max(...since));
     const peakTime = graph.times[peak];
     assert.ok(peakTime >= started - 2000 && peakTime <= ended + 2000, `peak at ${peakTime}, burn ${started}..${ended}`);
     assert.ok(graph.maxima[peak] >= 60 / availableParallelism(), `peak ${graph.maxima[peak]} %`);
 
-    const [left, right, top, bottom] = graph.plot;
-    const x = graph.left + left + ((peakTime - graph.from) / (graph.to - graph.from)) * (right - left);
-    const y = graph.top + (top + bottom) / 2;
+    // The moment clicked: the middle of the burn. The burner's first sample has no share yet (a
+    // share needs two readings of a process), and the last 15 minutes move on with every sample
+    // while the click is on its way, so a moment far from both ends of the burn is clicked, at
+    // the place the graph shows it just before the click.
+    const middle = (started + 4000 + ended) / 2;
+    const now = await app.execute(GRAPH);
+    const [left, right, top, bottom] = now.plot;
+    const x = now.left + left + ((middle - now.from) / (now.to - now.from)) * (right - left);
+    const y = now.top + (top + bottom) / 2;
     await app.session.clickAt(x, y);
 
     const rows = await until('the panel of the clicked moment', () =>
@@ -111,7 +115,7 @@ describe('a spike in the recorded history', () => {
     assert.equal(
       rows.names[0],
       BURNER,
-      `busiest at ${rows.time} (peak ${peakTime}, ${graph.maxima[peak]} %; burn ${started}..${ended}): ${rows.names.join(', ')}`,
+      `busiest at ${rows.time} (clicked ${middle}, peak ${peakTime}, ${graph.maxima[peak]} %; burn ${started}..${ended}): ${rows.names.join(', ')}`,
     );
   });
 });
