@@ -32,6 +32,10 @@ std::optional<double> value_at(std::string_view blob, size_t index) {
   return value;
 }
 
+// The rows of a range, oldest first: columns t, period, layout, avg, min, max.
+constexpr const char* kRangeQuery =
+    "SELECT t, period, layout, avg, min, max FROM samples WHERE t >= ?1 AND t <= ?2 ORDER BY t";
+
 }  // namespace
 
 std::optional<int64_t> Store::oldest() {
@@ -91,8 +95,7 @@ const std::vector<int>& Store::positions(int64_t layout, const std::vector<std::
 
 std::vector<StoredRow> Store::rows(const std::vector<std::string>& series, int64_t from,
                                    int64_t to) {
-  Statement stmt = db_.prepare(
-      "SELECT t, period, layout, avg, min, max FROM samples WHERE t >= ?1 AND t <= ?2 ORDER BY t");
+  Statement stmt = db_.prepare(kRangeQuery);
   stmt.bind(1, from).bind(2, to);
   std::vector<StoredRow> rows;
   std::map<int64_t, std::vector<int>> cache;
@@ -128,8 +131,7 @@ std::vector<std::vector<SeriesRow>> Store::series_rows(const std::vector<std::st
   const auto expected =
       static_cast<size_t>(std::clamp<int64_t>((to - from) / kPeriodMs + 1, 0, int64_t{1} << 20));
   for (auto& list : out) list.reserve(expected);
-  Statement stmt = db_.prepare(
-      "SELECT t, period, layout, avg, min, max FROM samples WHERE t >= ?1 AND t <= ?2 ORDER BY t");
+  Statement stmt = db_.prepare(kRangeQuery);
   stmt.bind(1, from).bind(2, to);
   std::map<int64_t, std::vector<int>> cache;
   int64_t last_layout = -1;
