@@ -9,14 +9,23 @@
 //
 //   bench/soak                     QV_SOAK_MINUTES=12 bench/soak
 //   QV_SOAK_PAGES=Performance bench/soak     (the navbar's data-page names: Proc, Performance, ...)
+//   QV_SOAK_PERIOD=100 bench/soak   (the performance page's refresh period in ms: up to ten
+//                                    times the refreshes a minute, so slow growth shows sooner)
+// Growth that stops (caches and the collector's heap settling in the first minutes) and growth
+// that goes on look alike in the first-to-last figure; the slope after the fifth minute tells
+// them apart, as a least-squares fit over many samples evens out the collector's saw-tooth.
 // QUORVANE_SYSROOT and QV_APP_BINARY are passed on as the end-to-end tests take them.
 import { spawn } from 'node:child_process';
-import { readdirSync, readFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { start } from '../tests/e2e/lib/app.mjs';
 
 const minutes = Number(process.env.QV_SOAK_MINUTES ?? 30);
 const pages = (process.env.QV_SOAK_PAGES ?? 'Proc,Performance').split(',');
+const period = process.env.QV_SOAK_PERIOD;
 const SAMPLE_MS = 60000;
+const SETTLED_MIN = 5;
 
 const parentOf = (pid) => {
   const text = readFileSync(`/proc/${pid}/stat`, 'utf8');
@@ -76,6 +85,18 @@ function growth(samples, key) {
   return { first, last, pct: ((last - first) / first) * 100, perMin: (last - first) / (samples.length - k || 1), k };
 }
 
+// Least-squares slope, per minute, of the samples from minute SETTLED_MIN on (undefined for
+// fewer than three of them).
+function settledSlope(samples, key) {
+  const points = samples.map((s, m) => [m, s[key]]).slice(SETTLED_MIN);
+  if (points.length < 3) return undefined;
+  const mx = mean(points.map(([m]) => m));
+  const my = mean(points.map(([, v]) => v));
+  const sxy = points.reduce((a, [m, v]) => a + (m - mx) * (v - my), 0);
+  const sxx = points.reduce((a, [m]) => a + (m - mx) ** 2, 0);
+  return { perMin: sxy / sxx, from: my };
+}
+
 async function soakPage(app, page) {
   await app.click(await app.findElement(`nav [data-page="${page}"]`));
   await app.execute(HOOK);
@@ -109,19 +130,46 @@ async function soakPage(app, page) {
         `${g.pct >= 0 ? '+' : ''}${g.pct.toFixed(1)} %  (${(g.perMin / 1024).toFixed(2)} MiB/min)`,
     );
   }
+  if (samples.length > SETTLED_MIN + 2) console.log(`-- ${page} page: slope from minute ${SETTLED_MIN} on (least squares)`);
+  for (const [key, label] of [['nrss', 'native RSS'], ['wrss', 'web RSS']]) {
+    const fit = settledSlope(samples, key);
+    if (!fit) continue;
+    const pct = ((fit.perMin * 30) / fit.from) * 100;
+    console.log(
+      `   ${label.padEnd(11)} ${(fit.perMin / 1024).toFixed(2).padStart(6)} MiB/min  ` +
+        `(${pct >= 0 ? '+' : ''}${pct.toFixed(1)} % in 30 min at that rate)`,
+    );
+  }
   console.log(`   web processes seen: ${webPids.size} (more than one: the web process was replaced)`);
   console.log(`   console errors and warnings: ${errors.length}`);
   for (const e of errors.slice(0, 10)) console.log(`     ${e.slice(0, 300)}`);
 }
 
+// A settings file with the period, in a configuration folder of the soak's own.
+let configHome;
+const env = {};
+if (period) {
+  configHome = mkdtempSync(join(tmpdir(), 'quorvane-soak-'));
+  mkdirSync(join(configHome, 'quorvane'));
+  writeFileSync(
+    join(configHome, 'quorvane', 'quorvane.conf'),
+    `performance_update_time=${period}\n`,
+  );
+  env.XDG_CONFIG_HOME = configHome;
+}
+
 const churn = startChurn();
-const app = await start({ sysroot: process.env.QUORVANE_SYSROOT });
+const app = await start({ sysroot: process.env.QUORVANE_SYSROOT, env });
 try {
   await app.waitFor('return document.querySelector("nav [data-page]") !== null', { timeoutMs: 60000 });
-  console.log(`soak: ${minutes} min per page, about 50 processes a second; ${readFileSync('/proc/loadavg', 'utf8').trim()} (load)`);
+  console.log(
+    `soak: ${minutes} min per page, about 50 processes a second, ` +
+      `${period ? `a ${period} ms` : 'the default'} refresh period; ${readFileSync('/proc/loadavg', 'utf8').trim()} (load)`,
+  );
   for (const page of pages) await soakPage(app, page);
   console.log(`soak: done; load ${readFileSync('/proc/loadavg', 'utf8').trim()}`);
 } finally {
   process.kill(-churn.pid, 'SIGTERM');
   await app.close();
+  if (configHome) rmSync(configHome, { recursive: true, force: true });
 }
