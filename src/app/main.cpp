@@ -200,6 +200,11 @@ int main(int argc, char** argv) {
   // thread for the process table). The workers allocate little and briefly, so every thread
   // shares one arena. Set before any thread exists.
   mallopt(M_ARENA_MAX, 1);
+  // The page's code runs for a few milliseconds each second. JavaScriptCore's top compiler tier
+  // (FTL) kept compiling it through the first minutes of a polled page: about 10 MB more web
+  // process memory that never came back, and more processor time than the faster code saved.
+  // The lower tiers stay; the web process inherits this environment. A value already set wins.
+  g_setenv("JSC_useFTLJIT", "0", FALSE);
   g_set_prgname(qv::app::kPackageName);
   g_set_application_name(qv::app::kDescription);
 
