@@ -115,13 +115,38 @@ const PAST_GRAPH = `
            plot: g.dataset.plot.split(' ').map(Number), left: r.left, top: r.top };`;
 
 // The last 15 minutes of the CPU view, as the window has recorded the running fixture machine
-// since the tour began.
+// since the tour began, and the panel of the busiest processes at a moment in the middle of it.
 async function tourHistory(app, shoot) {
   await clickAt(app, await app.findElement('[data-entry="CPU"]'));
   await clickAt(app, await app.findElement('[data-view="CPU"] [data-range="15m"]'));
   await app.waitFor(PAST_GRAPH, { timeoutMs: waitMs, args: [5] });
   await pointAt(app, await app.findElement('[data-view="CPU"] h1'));
   await shoot('performance-history');
+  // The moment is clicked where a person would see it: in the smaller windows the graph may
+  // lie below the window's edge. The window has recorded only since the tour began, so every
+  // moment lies near the graph's right end, where the view's scrollbar is.
+  await app.execute('document.querySelector(\'[data-view="CPU"] [data-past-graph]\').scrollIntoView({ block: "center" })');
+  const graph = await app.execute(PAST_GRAPH, [5]);
+  const t = graph.times[Math.floor(graph.times.length / 2)];
+  const [left, right, top, bottom] = graph.plot;
+  const x = Math.round(graph.left + left + ((t - graph.from) / (graph.to - graph.from)) * (right - left));
+  const y = Math.round(graph.top + (top + bottom) / 2);
+  const hit = await app.execute('return document.elementFromPoint(arguments[0], arguments[1])?.tagName ?? null', [x, y]);
+  if (hit !== 'CANVAS') throw new Error(`a recorded moment at (${x}, ${y}) cannot be clicked: the pointer meets ${hit} there, not the graph`);
+  await app.session.call('POST', '/actions', {
+    actions: [
+      mouse(
+        { type: 'pointerMove', duration: 0, origin: 'viewport', x, y },
+        { type: 'pointerDown', button: 0 },
+        { type: 'pointerUp', button: 0 },
+      ),
+    ],
+  });
+  await app.waitFor('return document.querySelectorAll("[data-view=CPU] [data-moment-panel] tbody tr").length > 0', {
+    timeoutMs: waitMs,
+  });
+  await shoot('performance-history-moment');
+  await clickAt(app, await app.findElement('[data-view="CPU"] [data-moment-panel] [data-close]'));
   await clickAt(app, await app.findElement('[data-view="CPU"] [data-range="live"]'));
 }
 

@@ -108,14 +108,19 @@ describe('a spike in the recorded history', () => {
         const panel = document.querySelector('[data-view="CPU"] [data-moment-panel]');
         const rows = panel ? [...panel.querySelectorAll('tbody tr')] : [];
         return rows.length ? { title: panel.querySelector('h3').textContent, time: Number(panel.dataset.time),
-                               names: rows.map((r) => r.dataset.process) } : null;`),
+                               names: rows.map((r) => r.dataset.process),
+                               cpus: rows.map((r) => parseFloat(r.cells[3].textContent)) } : null;`),
     );
     await app.screenshot(join(screenshots, 'history-spike-panel.png'));
     assert.match(rows.title, /^At \d\d:\d\d:\d\d$/);
-    assert.equal(
-      rows.names[0],
-      BURNER,
-      `busiest at ${rows.time} (clicked ${middle}, peak ${peakTime}, ${graph.maxima[peak]} %; burn ${started}..${ended}): ${rows.names.join(', ')}`,
+    // The busiest: first, or as busy as the first within a tenth of its share. A process the test
+    // does not own may burn a whole core at the same moment on a shared machine (another window's
+    // web process), and two processes each on a core of their own are equally busy.
+    const listed = rows.names.map((name, i) => `${name} ${rows.cpus[i]} %`).join(', ');
+    const burner = rows.names.indexOf(BURNER);
+    assert.ok(
+      burner >= 0 && rows.cpus[burner] >= 0.9 * Math.max(...rows.cpus),
+      `busiest at ${rows.time} (clicked ${middle}, peak ${peakTime}, ${graph.maxima[peak]} %; burn ${started}..${ended}): ${listed}`,
     );
   });
 });

@@ -134,13 +134,15 @@ TEST(ProcessDetailsLive, AChildWithAKnownCommandLine) {
     ::_exit(3);
   });
   std::string pid = std::to_string(child.pid());
-  // The exec has happened once the kernel's name is the new one.
+  // The exec has happened once the kernel's name and the command line are the new ones. Both
+  // are checked: the answer reads the name before the command line, so one read can fall on
+  // the exec and see the old name with the new command line.
   qv::Json got;
   for (int i = 0; i < 2000; ++i) {
     auto reply = qvtest::call("get_process_details", {{"pid", pid}});
     ASSERT_TRUE(reply.ok) << reply.value.dump();
     got = reply.value;
-    if (got["command_line"] == path + " 600 --") break;
+    if (got["name"] == "qv-details-sleeper" && got["command_line"] == path + " 600 --") break;
     ::usleep(5000);
   }
   EXPECT_EQ(got["pid"], pid);

@@ -36,6 +36,12 @@ export interface PastChartOptions {
 // Pixels kept between two time labels.
 const TICK_SPACE = 90;
 
+// Pixels kept free right of the plot. The newest moments are drawn at its right edge, and the
+// view's scrollbar (an overlay in GTK: it takes no room, but catches the pointer over the last
+// 20 or so pixels of the view) lies there: without this room the latest moments could be seen
+// but not pointed at or clicked.
+const SCROLLBAR_ROOM = 24;
+
 function marksPlugin(marks: () => Marks, colour: string): Plugin<'line'> {
   return {
     id: 'qvMarks',
@@ -81,6 +87,7 @@ export function buildPastChart(canvas: HTMLCanvasElement, options: PastChartOpti
       normalized: true,
       spanGaps: false,
       events: ['mousemove', 'mouseout', 'click'],
+      layout: { padding: { right: SCROLLBAR_ROOM } },
       onHover: (event, _elements, chart) => {
         options.onPoint(event.type === 'mouseout' || event.x === null ? null : at(chart, event.x));
       },
