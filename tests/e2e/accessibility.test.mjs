@@ -17,9 +17,11 @@ describe('the accessibility tree', () => {
   let app;
   let bus;
 
-  // The tree as pyatspi reads it: a list of {depth, role, name, attributes, states, rows?}.
-  async function tree() {
-    const { stdout } = await run('/usr/bin/python3', [join(repoRoot, 'tests/e2e/lib/atspi_tree.py'), String(app.pid())], {
+  // The tree as pyatspi reads it: a list of {depth, role, name, attributes, states, rows?}; the
+  // table cells too when asked.
+  async function tree({ cells = false } = {}) {
+    const args = [join(repoRoot, 'tests/e2e/lib/atspi_tree.py'), String(app.pid()), ...(cells ? ['--cells'] : [])];
+    const { stdout } = await run('/usr/bin/python3', args, {
       env: { ...process.env, DISPLAY: app.display, DBUS_SESSION_BUS_ADDRESS: bus.address },
       maxBuffer: 64 * 1024 * 1024,
       timeout: 60000,
@@ -33,10 +35,10 @@ describe('the accessibility tree', () => {
     return nodes.slice(at + 1, end < 0 ? undefined : end);
   };
   // Polls the tree until `pick` finds what it looks for.
-  async function waitForTree(pick, what) {
+  async function waitForTree(pick, what, options) {
     const until = Date.now() + 30000;
     for (;;) {
-      const nodes = await tree();
+      const nodes = await tree(options);
       const found = pick(nodes);
       if (found) return { nodes, found };
       if (Date.now() > until) throw new Error(`the accessibility tree never showed ${what}`);
@@ -55,34 +57,68 @@ describe('the accessibility tree', () => {
     if (bus && bus.process.exitCode === null) process.kill(-bus.process.pid, 'SIGTERM');
   });
 
-  test('the process table is a grid with its counts, its sort state and no live region', async () => {
-    const rowCount = await app.execute(`return document.querySelector('[role="grid"]').getAttribute('aria-rowcount')`);
-    const { nodes, found: grid } = await waitForTree(
-      (ns) => ns.find((n) => n.role === 'table' && n.attributes['xml-roles'] === 'grid'),
-      'a grid',
-    );
-    assert.equal(grid.name, 'Process table');
-    assert.ok(grid.states.includes('focusable'));
-    // One header row and one row per process (rows out of view are not drawn, but counted).
-    assert.ok(Number(grid.attributes.rowcount) > 3);
-    assert.ok(Math.abs(Number(grid.attributes.rowcount) - Number(rowCount)) < 20, `${grid.attributes.rowcount} ~ ${rowCount}`);
-    assert.equal(grid.attributes.colcount, '7');
-    const within = inside(nodes, grid);
-    const headers = within.filter((n) => n.role === 'column header');
-    assert.equal(headers.length, 7);
-    // Sorted by memory, largest first, at start.
-    assert.deepEqual(
-      headers.map((h) => h.attributes.sort),
-      ['none', 'none', 'none', 'none', 'none', 'descending', 'none'],
-    );
-    assert.ok(within.filter((n) => n.role === 'table row').length > 3);
-    // A refresh changes the cells and the header lines; nothing in the grid is a live region, so
-    // none of it is read out on its own.
-    assert.deepEqual(
-      within.filter((n) => 'live' in n.attributes || 'container-live' in n.attributes),
-      [],
-    );
-  });
+  // The list is a grid, the tree a treegrid whose rows also carry their level and, on a node with
+  // children, whether it is open. The list comes last: the tests below start from it.
+  const VIEWS = [
+    ['tree', 'tree table', 'treegrid'],
+    ['list', 'table', 'grid'],
+  ];
+  for (const [view, role, ariaRole] of VIEWS) {
+    test(`the process ${view} is a ${ariaRole} with its counts, its sort state, its cells and no live region`, async () => {
+      await app.click(await app.findElement(`button[data-view="${view}"]`));
+      await app.waitFor(`return document.querySelector('table[data-view="${view}"]') !== null`);
+      const rowCount = await app.execute(`return document.querySelector('table').getAttribute('aria-rowcount')`);
+      const { nodes, found: grid } = await waitForTree(
+        (ns) => ns.find((n) => n.role === role && n.attributes['xml-roles'] === ariaRole),
+        `a ${ariaRole}`,
+        { cells: true },
+      );
+      assert.equal(grid.name, 'Process table');
+      assert.ok(grid.states.includes('focusable'));
+      // One header row and one row per process (rows out of view are not drawn, but counted).
+      assert.ok(Number(grid.attributes.rowcount) > 3);
+      assert.ok(Math.abs(Number(grid.attributes.rowcount) - Number(rowCount)) < 20, `${grid.attributes.rowcount} ~ ${rowCount}`);
+      assert.equal(grid.attributes.colcount, '7');
+      const within = inside(nodes, grid);
+      const headers = within.filter((n) => n.role === 'column header');
+      assert.equal(headers.length, 7);
+      // Sorted by memory, largest first, at start.
+      assert.deepEqual(
+        headers.map((h) => h.attributes.sort),
+        ['none', 'none', 'none', 'none', 'none', 'descending', 'none'],
+      );
+      // Every drawn row's cells are grid cells numbered by column, the tree's name cell too.
+      const rows = within.filter((n) => n.role === 'table row' && n.attributes.rowindex !== '1');
+      assert.ok(rows.length > 3);
+      for (const row of rows) {
+        const cells = inside(nodes, row).filter((n) => n.depth === row.depth + 1);
+        assert.deepEqual(
+          cells.map((c) => `${c.role} ${c.attributes['xml-roles']} ${c.attributes.colindex}`),
+          ['1', '2', '3', '4', '5', '6', '7'].map((i) => `table cell gridcell ${i}`),
+          `row ${row.attributes.rowindex}`,
+        );
+      }
+      // Levels and open nodes only in the tree: every node opens at start, so the drawn rows hold
+      // open nodes, leaves, and children one level below their parent.
+      const levels = rows.map((r) => r.attributes.level);
+      const open = rows.filter((r) => r.states.includes('expandable'));
+      if (view === 'tree') {
+        assert.ok(levels.every((l) => Number(l) >= 1), levels.join(' '));
+        assert.ok(levels.some((l) => Number(l) >= 2), levels.join(' '));
+        assert.ok(open.length > 0 && open.every((r) => r.states.includes('expanded')));
+        assert.ok(open.length < rows.length);
+      } else {
+        assert.deepEqual(levels.filter((l) => l !== undefined), []);
+        assert.deepEqual(open, []);
+      }
+      // A refresh changes the cells and the header lines; nothing in the grid is a live region, so
+      // none of it is read out on its own.
+      assert.deepEqual(
+        within.filter((n) => 'live' in n.attributes || 'container-live' in n.attributes),
+        [],
+      );
+    });
+  }
 
   test('the selected row, the kill bar, the menu and the details panel are named', async () => {
     // A process that lives as long as the test: the program or one of its WebKit processes

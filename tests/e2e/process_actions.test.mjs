@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { isRunning, repoRoot, start } from './lib/app.mjs';
-import { doubleClick, KEYS, pressKeys, rightClick } from './lib/input.mjs';
+import { doubleClick, KEYS, pressKeys, pressXKey, rightClick } from './lib/input.mjs';
 
 const screenshots = process.env.QV_SCREENSHOT_DIR ?? join(repoRoot, 'build/e2e-screenshots');
 
@@ -166,13 +166,23 @@ describe('actions on a process', () => {
     await app.waitFor(`return document.querySelector('[data-role="process-details"]') === null`);
   });
 
-  test('Delete ends the selected process; Shift+F10 opens the menu and Escape steps back', async () => {
+  test('Delete ends the selected process; Shift+F10 and the Menu key open the menu and Escape steps back', async () => {
     const p = spawnTrapper('qvdelete-');
     await showAlone(p, { select: true });
     await pressKeys(app, [KEYS.Shift, KEYS.F10]);
     await app.waitFor(`return document.activeElement?.dataset.action === 'term'`);
     await pressKeys(app, KEYS.ArrowUp);
     assert.equal(await app.execute('return document.activeElement.dataset.action'), 'details');
+    // Escape closes the menu and gives the keys back to the table, where the Menu key opens it.
+    await pressKeys(app, KEYS.Escape);
+    await app.waitFor(`return document.querySelector('[data-role="process-menu"]') === null`);
+    await app.waitFor(`return document.activeElement?.getAttribute('role') === 'grid'`);
+    pressXKey(app, 'Menu');
+    await app.waitFor(`return document.activeElement?.dataset.action === 'term'`);
+    assert.equal(
+      await app.execute(`return document.querySelector('[data-role="process-menu"]').getAttribute('aria-label')`),
+      `Process actions: ${p.name} ${p.pid}`,
+    );
     // Escape closes the menu, then clears the selection.
     await pressKeys(app, KEYS.Escape);
     await app.waitFor(`return document.querySelector('[data-role="process-menu"]') === null`);

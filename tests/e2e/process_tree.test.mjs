@@ -272,8 +272,11 @@ describe('the process tree, the query words and the keyboard', () => {
     assert.ok(index > 10 && index < count, `Page Down twice went to row ${index} of ${count}`);
     assert.ok((await app.execute(scroller)) > 0, 'the view scrolled');
     assert.ok(await app.execute(visible), `the selected row is in view: ${await app.execute(where)}`);
+    // The last row of the table as it is then: processes started or ended since `count` was
+    // read change how many rows there are.
     await press(app, [KEY.End]);
-    await app.waitFor(`return document.querySelector('tbody tr.selected')?.getAttribute('aria-rowindex') === String(arguments[0] + 1)`, { args: [count] });
+    await app.waitFor(`const at = document.querySelector('tbody tr.selected')?.getAttribute('aria-rowindex');
+      return at !== undefined && at === document.querySelector('table').getAttribute('aria-rowcount');`);
     assert.ok(await app.execute(visible), `the last row is in view: ${await app.execute(where)}`);
     await app.screenshot(join(screenshots, 'processes-keyboard-end.png'));
 

@@ -3,9 +3,11 @@
 #include "processes/signal.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -151,8 +153,13 @@ TEST(ProcessDetailsLive, AChildWithAKnownCommandLine) {
   EXPECT_EQ(got["executable"], path);
   EXPECT_EQ(got["working_directory"], cwd);
   EXPECT_EQ(got["threads"], 1);
-  EXPECT_EQ(got["nice"], 0);
-  EXPECT_EQ(got["priority"], 20);
+  // The child keeps the nice value of the test run (not 0 when the run itself was niced); the
+  // kernel's priority of a normal process is 20 plus its nice value.
+  errno = 0;
+  int nice = ::getpriority(PRIO_PROCESS, 0);
+  ASSERT_EQ(errno, 0);
+  EXPECT_EQ(got["nice"], nice);
+  EXPECT_EQ(got["priority"], 20 + nice);
   ASSERT_TRUE(got["open_files"].is_number_unsigned());
   EXPECT_GE(got["open_files"].get<uint64_t>(), 3u);  // at least the three standard streams
   // Started within the last minute by the clock of this machine.

@@ -1,9 +1,12 @@
 // Pointer and keyboard input through WebDriver's actions, for what an element click cannot do:
-// a right click, a double click, keys pressed on whatever has the focus.
+// a right click, a double click, keys pressed on whatever has the focus; and a key WebDriver
+// cannot send, pressed through the X server.
 //
 //   await rightClick(app, await app.findElement('tbody tr.row td'));
 //   await pressKeys(app, KEYS.Delete);
 //   await pressKeys(app, [KEYS.Shift, KEYS.F10]);   // held together
+//   pressXKey(app, 'Menu');
+import { execFileSync } from 'node:child_process';
 
 const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
 
@@ -49,4 +52,14 @@ export async function pressKeys(app, ...keys) {
     for (const k of [...chord].reverse()) actions.push({ type: 'keyUp', value: k });
   }
   await perform(app, [{ type: 'key', id: 'input-keys', actions }]);
+}
+
+/**
+ * Presses a key, named by its X keysym ("Menu"), as a keyboard would: through the X server's test
+ * extension (xdotool), into the window that has the focus on the app's display. For the keys
+ * WebDriver has no code for: the Menu key is not in the W3C key table, and WebKitWebDriver hands
+ * the page codes past that table (such as \uE067) as "Unidentified".
+ */
+export function pressXKey(app, keysym) {
+  execFileSync('xdotool', ['key', keysym], { env: { ...process.env, DISPLAY: app.display }, stdio: 'ignore' });
 }

@@ -70,6 +70,9 @@ type Shades = Readonly<Record<ShadeAmount, string>>;
 
 const ARIA_SORT = { asc: 'ascending', desc: 'descending' } as const;
 
+/** The table as the page finds it for focus and keys: a grid as a list, a treegrid as a tree. */
+export const GRID_SELECTOR = '[role="grid"], [role="treegrid"]';
+
 /**
  * The process table. Only the rows in view are drawn, between two spacer rows that stand for
  * the others; a hidden row of each column's longest text keeps the columns as wide as the
@@ -173,7 +176,7 @@ export function ProcessTable(props: Props) {
     <Table
       ref={tableRef}
       style={variables}
-      role="grid"
+      role={tree ? 'treegrid' : 'grid'}
       aria-label={t('proc.grid.label')}
       aria-rowcount={rows.length + 1}
       aria-colcount={columns.length}
@@ -316,7 +319,7 @@ const BodyRow = memo(function BodyRow({
         const text = cellText(c.key, value);
         if (line && c.key === treeColumn) {
           return (
-            <td key={c.key}>
+            <td key={c.key} role="gridcell" aria-colindex={index + 1}>
               <TreeCell
                 text={text}
                 line={line}

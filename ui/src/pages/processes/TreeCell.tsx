@@ -1,4 +1,3 @@
-import { FaCaretDown, FaCaretRight } from 'react-icons/fa';
 import { TREE_INDENT } from './styles';
 import { subtreeText } from './subtreeText';
 import type { SubtreeTotals, TreeLine } from './tree';
@@ -79,7 +78,7 @@ export function TreeCell({ text, line, position, onToggle, labels }: Props) {
           // Two quick clicks open and close the node; they do not open the row's details.
           onDoubleClick={(event) => event.stopPropagation()}
         >
-          {line.expanded ? <FaCaretDown size={12} /> : <FaCaretRight size={12} />}
+          <span className={line.expanded ? 'caret open' : 'caret'} />
         </button>
       ) : (
         <span className="twisty leaf" aria-hidden="true" />

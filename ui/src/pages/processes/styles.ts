@@ -145,9 +145,23 @@ export const Table = styled.table`
   .twisty.leaf {
     cursor: default;
   }
-  /* An ancestor shown under a filter only to place a match: drawn fainter than the matches. */
+  /* The arrow, a triangle of borders: pointing right on a closed node, down on an open one. A
+     class flips it, so a row that shows another node redraws no icon. */
+  .caret {
+    width: 0;
+    height: 0;
+    border-style: solid;
+    border-color: transparent transparent transparent currentColor;
+    border-width: 4.5px 0 4.5px 6px;
+  }
+  .caret.open {
+    border-color: currentColor transparent transparent transparent;
+    border-width: 6px 4.5px 0 4.5px;
+  }
+  /* An ancestor shown under a filter only to place a match: drawn fainter than the matches. A
+     see-through colour rather than opacity, which would paint each cell in a layer of its own. */
   tr.row.context > td > div {
-    opacity: 0.55;
+    color: color-mix(in srgb, var(--body-fg) 55%, transparent);
   }
 
   /* The keyboard's place: a ring around the table while it has the focus and no row is

@@ -27,6 +27,15 @@ function parentKey(row: ProcessRow): string | null {
   return null;
 }
 
+// Working space of the tree functions, kept from one refresh to the next: allocating typed
+// arrays of every process on every refresh costs more than the loops that fill them. Nothing
+// returned points into it.
+let scratch = new Int32Array(0);
+function scratchOf(length: number): Int32Array {
+  if (scratch.length < length) scratch = new Int32Array(Math.max(length, 2 * scratch.length));
+  return scratch;
+}
+
 /**
  * Nests sorted rows by `ppid`. A row without a pid has no children, one without a ppid is a
  * root; of two rows with the same pid the first is the parent of that pid's children. A loop of
@@ -35,21 +44,27 @@ function parentKey(row: ProcessRow): string | null {
  */
 export function buildTree(rows: readonly ProcessRow[]): ProcessTree {
   const n = rows.length;
+  // Filled from the end, so the first row of a pid is the one left in the map.
   const byPid = new Map<string, number>();
-  for (let i = 0; i < n; i++) {
+  for (let i = n - 1; i >= 0; i--) {
     const key = processKey(rows[i]);
-    if (key !== null && !byPid.has(key)) byPid.set(key, i);
+    if (key !== null) byPid.set(key, i);
   }
-  const parent = new Int32Array(n).fill(-1);
+  // The four arrays of the tree share one buffer: parent (n), childStart (n + 1), and the
+  // children (n - roots) followed by the roots, n in all.
+  const buffer = new Int32Array(3 * n + 1);
+  const parent = buffer.subarray(0, n).fill(-1);
   for (let i = 0; i < n; i++) {
     const key = parentKey(rows[i]);
     const p = key === null ? undefined : byPid.get(key);
     if (p !== undefined && p !== i) parent[i] = p;
   }
 
-  // Cut loops: walk up from each row; meeting a row of the same walk again is a loop.
-  const state = new Uint8Array(n); // 0 not seen, 1 on the current walk, 2 done
-  const walk = new Int32Array(n);
+  // Cut loops: walk up from each row; meeting a row of the same walk again is a loop. The
+  // scratch holds each row's state (0 not seen, 1 on the current walk, 2 done), then the walk.
+  const work = scratchOf(2 * n);
+  const state = work.subarray(0, n).fill(0);
+  const walk = work.subarray(n, 2 * n);
   for (let i = 0; i < n; i++) {
     let j = i;
     let length = 0;
@@ -64,16 +79,17 @@ export function buildTree(rows: readonly ProcessRow[]): ProcessTree {
 
   // Children grouped by parent: count each parent's, then place each row after its elder
   // siblings.
-  const childStart = new Int32Array(n + 1);
+  const childStart = buffer.subarray(n, 2 * n + 1);
   let rootCount = 0;
   for (let i = 0; i < n; i++) {
     if (parent[i] === -1) rootCount++;
     else childStart[parent[i] + 1]++;
   }
   for (let i = 0; i < n; i++) childStart[i + 1] += childStart[i];
-  const childList = new Int32Array(n - rootCount);
-  const next = childStart.slice(0, n);
-  const roots = new Int32Array(rootCount);
+  const childList = buffer.subarray(2 * n + 1, 3 * n + 1 - rootCount);
+  const roots = buffer.subarray(3 * n + 1 - rootCount, 3 * n + 1);
+  const next = work.subarray(0, n);
+  next.set(childStart.subarray(0, n));
   rootCount = 0;
   for (let i = 0; i < n; i++) {
     const p = parent[i];
@@ -177,15 +193,17 @@ const MATCH = 4;
 class FlatLines implements TreeLines {
   private readonly index: Int32Array;
   private readonly depth: Int32Array;
-  private readonly flags: Uint8Array;
+  private readonly flags: Int32Array;
   private count = 0;
   private readonly made = new Map<number, TreeLine>();
 
   constructor(private readonly tree: ProcessTree) {
+    // One buffer for the three: a refresh makes these for every process.
     const n = tree.rows.length;
-    this.index = new Int32Array(n);
-    this.depth = new Int32Array(n);
-    this.flags = new Uint8Array(n);
+    const buffer = new Int32Array(3 * n);
+    this.index = buffer.subarray(0, n);
+    this.depth = buffer.subarray(n, 2 * n);
+    this.flags = buffer.subarray(2 * n, 3 * n);
   }
 
   get length(): number {
@@ -254,10 +272,15 @@ export function flattenTree(
   const lines = new FlatLines(tree);
   const flat: FlatTree = { rows: [], lines, maxDepth: 0 };
   // Each row is pushed once at most: two stacks of rows.length suffice.
-  const stackIndex = new Int32Array(rows.length);
-  const stackDepth = new Int32Array(rows.length);
+  const stacks = scratchOf(2 * rows.length);
+  const stackIndex = stacks.subarray(0, rows.length);
+  const stackDepth = stacks.subarray(rows.length, 2 * rows.length);
   let top = 0;
-  for (let r = roots.length - 1; r >= 0; r--) stackIndex[top++] = roots[r];
+  for (let r = roots.length - 1; r >= 0; r--) {
+    stackIndex[top] = roots[r];
+    stackDepth[top] = 0;
+    top++;
+  }
   while (top > 0) {
     top--;
     const i = stackIndex[top];

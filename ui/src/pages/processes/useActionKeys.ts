@@ -1,5 +1,6 @@
 import { useCallback, type KeyboardEvent } from 'react';
 import { actionKey, escapeStep } from './actions';
+import { GRID_SELECTOR } from './ProcessTable';
 
 export interface ActionKeyHandlers {
   /** The selected process's pid, or null. */
@@ -45,7 +46,7 @@ export function useActionKeys(h: ActionKeyHandlers): (event: KeyboardEvent) => v
         else clearSelection();
         return;
       }
-      const onTable = event.target instanceof Element && event.target.closest('[role="grid"]');
+      const onTable = event.target instanceof Element && event.target.closest(GRID_SELECTOR);
       if (!onTable || selected === null) return;
       event.preventDefault();
       if (action === 'details') openDetails(selected);

@@ -13,7 +13,7 @@ import { callCommand } from '../../shell/callCommand';
 import type { Action } from './actions';
 import { ContextMenu } from './ContextMenu';
 import { DetailsPanel } from './DetailsPanel';
-import type { TableColors } from './ProcessTable';
+import { GRID_SELECTOR, type TableColors } from './ProcessTable';
 import { processKey, type Selection } from './selection';
 import type { ProcessRow, SignalName } from './types';
 import { useActionKeys } from './useActionKeys';
@@ -62,7 +62,7 @@ export function useRowActions(o: Options) {
 
   const focusTable = useCallback(
     () =>
-      scroller.current?.querySelector<HTMLElement>('[role="grid"]')?.focus({ preventScroll: true }),
+      scroller.current?.querySelector<HTMLElement>(GRID_SELECTOR)?.focus({ preventScroll: true }),
     [scroller],
   );
 
@@ -131,7 +131,7 @@ export function useRowActions(o: Options) {
         return;
       }
       // The Menu key and Shift+F10 also send this event, to the table that has the focus.
-      const onTable = event.target instanceof Element && event.target.closest('[role="grid"]');
+      const onTable = event.target instanceof Element && event.target.closest(GRID_SELECTOR);
       if (!onTable) return;
       event.preventDefault();
       if (selection !== null) openMenu(selection);
