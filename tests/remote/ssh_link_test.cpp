@@ -7,6 +7,7 @@
 #include <asio/thread_pool.hpp>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -107,8 +108,16 @@ TEST(SshLink, AFarEndThatCannotServeIsReportedAndItsCommandsFail) {
   for (const auto& c : cases) {
     asio::thread_pool pool(2);
     Replies replies;
-    auto link = SshLink::start(pool.get_executor(), shell(c.script), "box", replies.sink());
+    // The far end answers only once the command below has reached the link. Otherwise a test
+    // thread held back on a busy machine could send it after the try had ended, and the link
+    // would rightly refuse it at once as between tries.
+    qvtest::ScratchDir dir;
+    const std::string gate = (dir.path / "go").string();
+    const std::string script =
+        "while [ ! -e '" + gate + "' ]; do sleep 0.01; done; " + std::string(c.script);
+    auto link = SshLink::start(pool.get_executor(), shell(script), "box", replies.sink());
     link->handle(message("get_processes", 40));
+    std::ofstream{gate}.close();
     const auto status =
         wait_status(*link, [](const auto& s) { return s.state == SshLink::State::Waiting; });
     EXPECT_EQ(status.state, SshLink::State::Waiting) << c.script;
