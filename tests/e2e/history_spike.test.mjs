@@ -92,25 +92,48 @@ describe('a spike in the recorded history', () => {
     assert.ok(peakTime >= started - 2000 && peakTime <= ended + 2000, `peak at ${peakTime}, burn ${started}..${ended}`);
     assert.ok(graph.maxima[peak] >= 60 / availableParallelism(), `peak ${graph.maxima[peak]} %`);
 
-    // The moment clicked: the middle of the burn. The burner's first sample has no share yet (a
-    // share needs two readings of a process), and the last 15 minutes move on with every sample
-    // while the click is on its way, so a moment far from both ends of the burn is clicked, at
-    // the place the graph shows it just before the click.
+    // The moment clicked: a recorded sample near the middle of the burn. The burner's first sample
+    // has no share yet (a share needs two readings of a process), and the last 15 minutes move on
+    // with every sample while the click is on its way, so a moment far from both ends of the burn
+    // is clicked, at the place the graph shows it just before the click. It is a drawn sample, not
+    // a computed time: the wall clock may have been stepped during the burn, and the graph has no
+    // point in the time skipped.
     const middle = (started + 4000 + ended) / 2;
     const now = await app.execute(GRAPH);
+    const inside = now.times.filter((t) => t >= started + 4000 && t <= ended - 1000);
+    assert.ok(inside.length > 0, `no sample inside the burn ${started}..${ended}: ${now.times.join(' ')}`);
+    const moment = inside.reduce((a, b) => (Math.abs(b - middle) < Math.abs(a - middle) ? b : a));
     const [left, right, top, bottom] = now.plot;
-    const x = now.left + left + ((middle - now.from) / (now.to - now.from)) * (right - left);
+    const x = now.left + left + ((moment - now.from) / (now.to - now.from)) * (right - left);
     const y = now.top + (top + bottom) / 2;
+    // The pointer must meet the graph there: nothing may lie over it.
+    const hit = await app.execute(
+      `const e = document.elementFromPoint(${x}, ${y});
+       return e ? e.tagName + (e.closest('[data-past-graph]') ? ' in the graph' : '') : 'nothing';`,
+    );
+    assert.equal(hit, 'CANVAS in the graph', `the click at ${x},${y} meets ${hit}`);
     await app.session.clickAt(x, y);
 
-    const rows = await until('the panel of the clicked moment', () =>
-      app.execute(`
-        const panel = document.querySelector('[data-view="CPU"] [data-moment-panel]');
-        const rows = panel ? [...panel.querySelectorAll('tbody tr')] : [];
-        return rows.length ? { title: panel.querySelector('h3').textContent, time: Number(panel.dataset.time),
-                               names: rows.map((r) => r.dataset.process),
-                               cpus: rows.map((r) => parseFloat(r.cells[3].textContent)) } : null;`),
-    );
+    // What the panel shows: its rows, or (for the message of a timeout) what it says instead.
+    const PANEL = `
+      const panel = document.querySelector('[data-view="CPU"] [data-moment-panel]');
+      if (!panel) return { shown: 'no panel; graph ' + document.querySelector('[data-view="CPU"] [data-past-graph]')?.dataset.state };
+      const rows = [...panel.querySelectorAll('tbody tr')];
+      if (!rows.length) return { shown: 'a panel without rows: ' + panel.textContent };
+      return { title: panel.querySelector('h3').textContent, time: Number(panel.dataset.time),
+               names: rows.map((r) => r.dataset.process),
+               cpus: rows.map((r) => parseFloat(r.cells[3].textContent)) };`;
+    let last;
+    const rows = await until(
+      'the panel of the clicked moment',
+      async () => {
+        last = await app.execute(PANEL);
+        return last.names ? last : null;
+      },
+      60000,
+    ).catch((error) => {
+      throw new Error(`${error.message} (${last?.shown})`);
+    });
     await app.screenshot(join(screenshots, 'history-spike-panel.png'));
     assert.match(rows.title, /^At \d\d:\d\d:\d\d$/);
     // The busiest: first, or as busy as the first within a tenth of its share. A process the test
@@ -120,7 +143,7 @@ describe('a spike in the recorded history', () => {
     const burner = rows.names.indexOf(BURNER);
     assert.ok(
       burner >= 0 && rows.cpus[burner] >= 0.9 * Math.max(...rows.cpus),
-      `busiest at ${rows.time} (clicked ${middle}, peak ${peakTime}, ${graph.maxima[peak]} %; burn ${started}..${ended}): ${listed}`,
+      `busiest at ${rows.time} (clicked ${moment}, peak ${peakTime}, ${graph.maxima[peak]} %; burn ${started}..${ended}): ${listed}`,
     );
   });
 });
