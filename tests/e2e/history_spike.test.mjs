@@ -25,11 +25,12 @@ const GRAPH = `
            left: r.left, top: r.top };`;
 
 // A process named BURNER (the name the kernel gives it comes from the file it runs) that keeps
-// one core busy for BURN_SECONDS, then ends.
+// one core busy for BURN_SECONDS, then ends. The seconds are counted on the monotonic clock, so a
+// step of the wall clock does not cut the burn short.
 function burn(dir) {
   const program = join(dir, BURNER);
   symlinkSync('/usr/bin/python3', program);
-  const script = `import time\nend = time.time() + ${BURN_SECONDS}\nwhile time.time() < end: pass\n`;
+  const script = `import time\nend = time.monotonic() + ${BURN_SECONDS}\nwhile time.monotonic() < end: pass\n`;
   const child = spawn(program, ['-c', script], { stdio: 'ignore' });
   // On a machine shared with builds the burner must still get a whole core, or it would not be
   // the spike this test is about: it runs at a higher priority where the test may give one.
