@@ -4,7 +4,7 @@
 // a history of its own (a fresh XDG_STATE_HOME).
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, symlinkSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { availableParallelism, setPriority, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -31,13 +31,18 @@ function burn(dir) {
   const program = join(dir, BURNER);
   symlinkSync('/usr/bin/python3', program);
   const script = `import time\nend = time.monotonic() + ${BURN_SECONDS}\nwhile time.monotonic() < end: pass\n`;
-  const child = spawn(program, ['-c', script], { stdio: 'ignore' });
+  // A session of its own (detached), so that it is scheduled as a group of its own too.
+  const child = spawn(program, ['-c', script], { stdio: 'ignore', detached: true });
   // On a machine shared with builds the burner must still get a whole core, or it would not be
-  // the spike this test is about: it runs at a higher priority where the test may give one.
-  try {
-    setPriority(child.pid, -10);
-  } catch {
-    // not allowed: it runs at the normal priority
+  // the spike this test is about: it runs at a higher priority where the test may give one. Where
+  // the kernel groups processes by session (autogroup), a process's priority counts only within
+  // its group, and the group's is set beside it.
+  for (const raise of [() => setPriority(child.pid, -10), () => writeFileSync(`/proc/${child.pid}/autogroup`, '-10')]) {
+    try {
+      raise();
+    } catch {
+      // not allowed, or no such grouping: it runs at the normal priority
+    }
   }
   return new Promise((resolve, reject) => {
     child.once('error', reject);
