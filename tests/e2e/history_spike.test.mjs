@@ -141,7 +141,8 @@ describe('a spike in the recorded history', () => {
       throw new Error(`${error.message} (${last?.shown})`);
     });
     await app.screenshot(join(screenshots, 'history-spike-panel.png'));
-    assert.match(rows.title, /^At \d\d:\d\d:\d\d$/);
+    // The time of the moment (a moment of yesterday, in a run across midnight, names its day too).
+    assert.match(rows.title, /^At \d\d:\d\d:\d\d/);
     // The busiest: first, or as busy as the first within a tenth of its share. A process the test
     // does not own may burn a whole core at the same moment on a shared machine (another window's
     // web process), and two processes each on a core of their own are equally busy.

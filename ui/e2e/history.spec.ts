@@ -133,7 +133,8 @@ describe('past ranges of the performance page', () => {
     await expect.poll(() => panel.locator('tbody tr').count()).toBe(4);
     const asked = native.callsOf('get_processes_at')[0].args.time as number;
     expect(Math.abs(asked - peak)).toBeLessThan(2000);
-    expect(await panel.locator('h3').textContent()).toMatch(/^At \d\d:\d\d:\d\d$/);
+    // The time of the moment; after midnight the spike, six minutes old, also names its day.
+    expect(await panel.locator('h3').textContent()).toMatch(/^At \d\d:\d\d:\d\d/);
     expect(await panel.locator('tbody tr').first().getAttribute('data-process')).toBe('stress-ng');
     expect(await panel.locator('tbody tr').first().getAttribute('title')).toBe(
       'stress-ng --cpu 1 --timeout 10s',

@@ -39,7 +39,10 @@ let host: FakeHost;
 beforeAll(async () => {
   await setupI18n('en');
 });
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
 beforeEach(() => {
   charts.length = 0;
   host = installFakeHost();
@@ -117,6 +120,10 @@ describe('a past range', () => {
   });
 
   it('pointing reads the moment; clicking opens the busiest processes then, by rank', async () => {
+    // At noon: the spike, six minutes old, is of today, so its moment is named by the time alone.
+    // A run just after midnight would see yesterday's spike, which names its day too.
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date(2026, 11, 15, 12, 0, 0));
     const history = fakeHistory(Date.now());
     view();
     await host.answerHistory(last('get_history_span'), history);
