@@ -244,10 +244,16 @@ describe('the process tree, the query words and the keyboard', () => {
     assert.match(ring, /inset/);
     await app.screenshot(join(screenshots, 'processes-keyboard.png'));
 
-    // Page Down on the whole list moves the selection a page and scrolls it into view, above
-    // the kill bar and below the header. Sorted by PID, new processes come in below the rows
-    // looked at and leave them in their places.
-    await search(app, '');
+    // Page Down on a long list moves the selection a page and scrolls it into view, above the
+    // kill bar and below the header. The list is the test's own hundred sleepers: a row of the
+    // whole machine's list may be a process that ends while it is selected, and then the
+    // selection rightly ends with it.
+    const rows = join(dir, `${prefix}-row`);
+    copyFileSync('/bin/sleep', rows);
+    const sleepers = Array.from({ length: 100 }, () => spawn(rows, ['600'], { stdio: 'ignore' }));
+    children.push(...sleepers);
+    await search(app, `${prefix}-row`);
+    await app.waitFor(`return document.querySelector('table').getAttribute('aria-rowcount') === '101'`, { timeoutMs: 20000 });
     await app.click(await app.findElement('thead th:nth-child(2)'));
     await app.waitFor(`return document.querySelector('thead th:nth-child(2)').getAttribute('aria-sort') === 'ascending'`);
     await app.execute(`document.querySelector('table').focus()`);
@@ -285,6 +291,7 @@ describe('the process tree, the query words and the keyboard', () => {
     await app.waitFor(`return document.querySelector('main').dataset.currentPage === 'Performance'`);
     await press(app, ['1'], KEY.Alt);
     await app.waitFor(`return document.querySelectorAll('tbody tr.row').length > 0`, { timeoutMs: 20000 });
+    for (const sleeper of sleepers) sleeper.kill('SIGKILL');
   });
 
   test('walks and opens the tree with Left and Right', async () => {
