@@ -130,14 +130,10 @@ describe('a spike in the recorded history', () => {
                names: rows.map((r) => r.dataset.process),
                cpus: rows.map((r) => parseFloat(r.cells[3].textContent)) };`;
     let last;
-    const rows = await until(
-      'the panel of the clicked moment',
-      async () => {
-        last = await app.execute(PANEL);
-        return last.names ? last : null;
-      },
-      60000,
-    ).catch((error) => {
+    const rows = await until('the panel of the clicked moment', async () => {
+      last = await app.execute(PANEL);
+      return last.names ? last : null;
+    }).catch((error) => {
       throw new Error(`${error.message} (${last?.shown})`);
     });
     await app.screenshot(join(screenshots, 'history-spike-panel.png'));
