@@ -112,9 +112,13 @@ gboolean run_reply(gpointer data) {
     g_variant_dict_insert_value(
         &arguments, "text",
         g_variant_new_take_string(g_strndup(reply->json_text.data(), reply->json_text.size())));
-    webkit_web_view_call_async_javascript_function(view, kReplyFunctionBody, -1,
-                                                   g_variant_dict_end(&arguments), nullptr, nullptr,
-                                                   nullptr, nullptr, nullptr);
+    // WebKit only borrows the arguments (it neither sinks nor frees them), so the reference is
+    // ours to drop: left floating, each reply's variant and its serialised copy of the answer
+    // stayed in the program for good, most of a megabyte a minute on the processes page.
+    GVariant* args = g_variant_ref_sink(g_variant_dict_end(&arguments));
+    webkit_web_view_call_async_javascript_function(view, kReplyFunctionBody, -1, args, nullptr,
+                                                   nullptr, nullptr, nullptr, nullptr);
+    g_variant_unref(args);
   } else {
     // GVariant strings must be UTF-8; such an answer still reaches the page as a script.
     std::string script = reply_script(reply->id, std::move(reply->json_text));
