@@ -11,6 +11,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 
 def walk(acc):
@@ -36,11 +37,35 @@ def find_dialog(pid):
     return None
 
 
-def button(dialog, name):
-    for acc in walk(dialog):
-        if acc.getRole() == pyatspi.ROLE_PUSH_BUTTON and acc.name.replace("_", "") == name:
-            return acc
-    raise SystemExit(f"the dialog has no {name} button")
+def settled(deadline, read):
+    """read(), again while the dialog is still building its widgets: an object met in the walk
+    may be gone by the time it is asked for its children (an AT-SPI error), or a part may not
+    be there yet (None). The last error is raised at the deadline."""
+    while True:
+        try:
+            found = read()
+            if found is not None:
+                return found
+            error = None
+        except GLib.GError as e:
+            error = e
+        if time.time() > deadline:
+            if error is not None:
+                raise error
+            return None
+        time.sleep(0.2)
+
+
+def button(dialog, name, deadline):
+    def find():
+        for acc in walk(dialog):
+            if acc.getRole() == pyatspi.ROLE_PUSH_BUTTON and acc.name.replace("_", "") == name:
+                return acc
+        return None
+    found = settled(deadline, find)
+    if found is None:
+        raise SystemExit(f"the dialog has no {name} button")
+    return found
 
 
 def main():
@@ -55,17 +80,20 @@ def main():
         dialog = find_dialog(pid)
     print(dialog.name)
     if answer == "--cancel":
-        button(dialog, "Cancel").queryAction().doAction(0)
+        button(dialog, "Cancel", deadline).queryAction().doAction(0)
         return 0
     # The name field: the dialog's first editable text (the focused one, where the window
     # manager gives the dialog the focus; under a bare X server none has it).
-    fields = [acc for acc in walk(dialog)
-              if acc.getRole() == pyatspi.ROLE_TEXT and acc.getState().contains(pyatspi.STATE_EDITABLE)]
-    focused = [acc for acc in fields if acc.getState().contains(pyatspi.STATE_FOCUSED)]
-    if not fields:
+    def name_field():
+        fields = [acc for acc in walk(dialog)
+                  if acc.getRole() == pyatspi.ROLE_TEXT and acc.getState().contains(pyatspi.STATE_EDITABLE)]
+        focused = [acc for acc in fields if acc.getState().contains(pyatspi.STATE_FOCUSED)]
+        return (focused or fields or [None])[0]
+    field = settled(deadline, name_field)
+    if field is None:
         raise SystemExit("the dialog has no name field")
-    (focused or fields)[0].queryEditableText().setTextContents(answer)
-    button(dialog, "Save").queryAction().doAction(0)
+    field.queryEditableText().setTextContents(answer)
+    button(dialog, "Save", deadline).queryAction().doAction(0)
     return 0
 
 
