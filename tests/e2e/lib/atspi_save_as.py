@@ -38,9 +38,10 @@ def find_dialog(pid):
 
 
 def settled(deadline, read):
-    """read(), again while the dialog is still building its widgets: an object met in the walk
-    may be gone by the time it is asked for its children (an AT-SPI error), or a part may not
-    be there yet (None). The last error is raised at the deadline."""
+    """read(), again until it finds something: the dialog may not be shown yet, and while it is
+    still building its widgets a part may be missing (None), or an object met in the walk may
+    be gone by the time it is asked for its children (an AT-SPI error). At the deadline: None,
+    or the last error."""
     while True:
         try:
             found = read()
@@ -71,13 +72,10 @@ def button(dialog, name, deadline):
 def main():
     pid, answer = int(sys.argv[1]), sys.argv[2]
     deadline = time.time() + 60
-    dialog = find_dialog(pid)
-    while dialog is None:
-        if time.time() > deadline:
-            print("no save dialog showed", file=sys.stderr)
-            return 1
-        time.sleep(0.2)
-        dialog = find_dialog(pid)
+    dialog = settled(deadline, lambda: find_dialog(pid))
+    if dialog is None:
+        print("no save dialog showed", file=sys.stderr)
+        return 1
     print(dialog.name)
     if answer == "--cancel":
         button(dialog, "Cancel", deadline).queryAction().doAction(0)
