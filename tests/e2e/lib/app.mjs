@@ -22,9 +22,12 @@ export const appBinary = process.env.QV_APP_BINARY ?? join(repoRoot, 'build/src/
 
 
 // Xvfb picks a free display itself and writes its number on the descriptor given by -displayfd.
+// -noreset: by default the server resets when its last client leaves, and a reset closes a
+// client that is still in the middle of connecting. A test that polls with xwininfo while the
+// program opens its display would then see the program fail with "no display" now and then.
 export function startXvfb() {
   return new Promise((resolveX, reject) => {
-    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x800x24', '-nolisten', 'tcp'], {
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x800x24', '-nolisten', 'tcp', '-noreset'], {
       stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
     });
     let text = '';
