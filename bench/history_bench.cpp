@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "history/commands.hpp"
-#include "history/query.hpp"
+#include "history/readers.hpp"
 #include "history/recorder.hpp"
 #include "history/store.hpp"
 

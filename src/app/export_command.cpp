@@ -6,11 +6,11 @@
 #include <asio/post.hpp>
 #include <asio/use_awaitable.hpp>
 #include <cmath>
-#include <ctime>
 #include <optional>
 #include <utility>
 
 #include "history/export.hpp"
+#include "history/time_text.hpp"
 #include "protocol/decode.hpp"
 
 namespace qv::app {
@@ -117,12 +117,7 @@ asio::awaitable<Outcome> run_export(std::shared_ptr<const history::HistorySource
 }  // namespace
 
 std::string suggested_export_name(int64_t ms) {
-  std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  char date[32];
-  std::strftime(date, sizeof date, "%Y-%m-%d", &local);
-  return std::string("quorvane-history-") + date + ".csv";
+  return "quorvane-history-" + history::format_local_time(ms / 1000, "%Y-%m-%d") + ".csv";
 }
 
 Command export_history_command(std::shared_ptr<const history::HistorySource> source) {

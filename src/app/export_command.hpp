@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "history/query.hpp"
+#include "history/readers.hpp"
 #include "protocol/command.hpp"
 
 namespace qv::app {

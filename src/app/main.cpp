@@ -185,7 +185,7 @@ void on_activate(GtkApplication* app, gpointer data) {
   auto& program = *static_cast<Program*>(data);
   auto source = std::make_shared<qv::history::HistorySource>();
   source->database = program.recorder->database();
-  source->recorder = program.recorder.get();
+  source->unsaved = program.recorder.get();
   // The window alone has export_history: it shows a dialog on the desktop.
   qv::CommandTable commands = qv::history::with_history_commands(source);
   commands.push_back(qv::app::export_history_command(source));

@@ -3,7 +3,8 @@
 #include <iostream>
 #include <string>
 
-#include "metrics/recorder_metrics.hpp"
+#include "history/recorder.hpp"
+#include "metrics/latest_sample.hpp"
 
 namespace qv::app {
 
@@ -18,7 +19,7 @@ int read_metrics_option(GVariantDict* options, history::Alongside& alongside) {
     return 2;
   }
   alongside = [address = *address](const history::Recorder& recorder, std::ostream& err) {
-    return metrics::serve_recorder(recorder, address, err);
+    return metrics::serve_latest([&recorder] { return recorder.latest(); }, address, err);
   };
   return -1;
 }

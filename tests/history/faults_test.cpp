@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "history/query.hpp"
+#include "history/readers.hpp"
 #include "history/recorder.hpp"
 #include "history/store.hpp"
 #include "test_support.hpp"

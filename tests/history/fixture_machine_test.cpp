@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "hardware/gpu.hpp"
-#include "history/query.hpp"
+#include "history/readers.hpp"
 #include "history/recorder.hpp"
 #include "history/sampler.hpp"
 #include "test_support.hpp"

@@ -8,7 +8,7 @@
 #include <future>
 
 #include "history/commands.hpp"
-#include "history/query.hpp"
+#include "history/readers.hpp"
 #include "protocol/dispatcher.hpp"
 #include "test_support.hpp"
 
@@ -194,6 +194,65 @@ TEST(HistoryStore, SeriesReadMatchesTheRowRead) {
   EXPECT_TRUE(minute_with_spread);  // the case of minute rows was there
   EXPECT_FALSE(lists[0].empty());   // and the later series
   EXPECT_LT(lists[0].size(), lists[1].size());
+}
+
+// The writer's statements are compiled once and kept for every write after: across many
+// batches, a batch refused half-way and a retention pass (which forgets the cached ids), each
+// row and process still lands where it belongs, and between writes no kept statement is left
+// running (a query held on its row would keep its read of the file open, and the WAL growing).
+TEST(HistoryStore, KeptStatementsServeEveryWrite) {
+  qvtest::ScratchDir scratch;
+  const fs::path path = scratch.path / "h.sqlite";
+  Store store = open_store(path);
+  sqlite3* db = store.database().handle();
+  auto statements = [db](bool running_only) {
+    int n = 0;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s)) {
+      n += !running_only || sqlite3_stmt_busy(s);
+    }
+    return n;
+  };
+  // A process row with a negative share is refused by the database, after its sample's row.
+  ASSERT_EQ(store.database().exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON "
+                                  "main.process_samples WHEN NEW.cpu < 0 BEGIN "
+                                  "SELECT RAISE(ABORT, 'refused'); END"),
+            SQLITE_OK);
+  const int64_t t0 = 1'000'000;
+  auto sample = [&](int i) {
+    Sample s = sample_at(t0 + i * 2000, i % 50, "p" + std::to_string(i % 7));
+    if (i % 3 == 0) s.machine.push_back({"swap/used", 1.0 * i});  // a second layout
+    return s;
+  };
+  int kept = 0;
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_EQ(store.write({sample(i)}), WriteResult::Ok) << i << ": " << store.error();
+    if (i == 0) kept = statements(false);
+    if (i == 100) {
+      Sample refused = sample_at(t0 + i * 2000 + 1000, -1, "new");
+      refused.machine.push_back({"gpu/temperature", 50});  // a new layout, rolled back
+      EXPECT_EQ(store.write({refused}), WriteResult::Failed);
+      EXPECT_EQ(statements(true), 0) << "after the refused batch";
+    }
+    if (i == 150) ASSERT_TRUE(store.apply_retention(t0 + kDay, kDay, 30 * kDay, int64_t{1} << 30));
+    ASSERT_EQ(statements(true), 0) << "after write " << i;
+  }
+  EXPECT_EQ(statements(false), kept);  // none compiled again per sample
+
+  std::string error;
+  auto reader = Store::open(path, false, error);
+  ASSERT_TRUE(reader) << error;
+  const auto rows = reader->rows({"cpu", "swap/used", "gpu/temperature"}, t0, t0 + 400 * 2000);
+  ASSERT_EQ(rows.size(), 200u);
+  for (int i = 0; i < 200; ++i) {
+    const auto& row = rows[static_cast<size_t>(i)];
+    EXPECT_EQ(row.t, t0 + i * 2000);
+    EXPECT_EQ(row.avg[0].value_or(-1), i % 50) << i;
+    EXPECT_EQ(row.avg[1].has_value(), i % 3 == 0) << i;
+    EXPECT_FALSE(row.avg[2]) << i;
+    const auto processes = reader->processes_at(row.t);
+    ASSERT_EQ(processes.size(), 1u) << i;
+    EXPECT_EQ(processes[0].figures.name, "p" + std::to_string(i % 7)) << i;
+  }
 }
 
 TEST(HistoryCommands, AnswersAndClearErrors) {

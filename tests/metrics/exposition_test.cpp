@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "metrics/recorder_metrics.hpp"
+#include "metrics/latest_sample.hpp"
 
 namespace {
 

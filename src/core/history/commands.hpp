@@ -4,7 +4,7 @@
 // program that owns them adds them to its command table with that source.
 #include <memory>
 
-#include "history/query.hpp"
+#include "history/readers.hpp"
 #include "protocol/command.hpp"
 
 namespace qv::history {

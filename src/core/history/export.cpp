@@ -34,12 +34,7 @@ std::string number_text(double v) {
 
 // ISO 8601 with the local offset: "2026-12-15T14:03:12+01:00".
 std::string iso_time(int64_t ms) {
-  std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  char text[40];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
-  std::string s = text;
+  std::string s = format_local_time(ms / 1000, "%Y-%m-%dT%H:%M:%S%z");
   if (s.size() >= 5) s.insert(s.size() - 2, ":");
   return s;
 }

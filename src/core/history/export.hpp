@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "history/query.hpp"
+#include "history/readers.hpp"
 
 namespace qv::history {
 

@@ -17,6 +17,7 @@
 #include "history/sample.hpp"
 #include "history/sampler.hpp"
 #include "history/store.hpp"
+#include "history/unsaved.hpp"
 #include "history/writer_lock.hpp"
 #include "system/sysroot.hpp"
 
@@ -40,7 +41,7 @@ struct RecorderOptions {
   std::ostream* log = nullptr;  // standard error when null
 };
 
-class Recorder {
+class Recorder : public UnsavedSamples {
  public:
   explicit Recorder(RecorderOptions options);
   ~Recorder();
@@ -65,12 +66,10 @@ class Recorder {
 
   // Thread-safe views for the commands and for other readers of the live figures.
   bool recording() const;
+  // The newest sample taken (what the metrics endpoint serves); nothing before the first.
   std::optional<Sample> latest() const;
-  // Samples taken but not yet written, oldest first.
-  std::vector<Sample> unsaved() const;
-  // Why the recorder cannot record (the directory is read-only, say); empty when it can or
-  // when another process records.
-  std::string problem() const;
+  std::vector<Sample> unsaved() const override;
+  std::string problem() const override;
   const std::filesystem::path& database() const { return options_.database; }
 
  private:

@@ -55,8 +55,7 @@ std::optional<Sample> Sampler::take(int64_t time_ms, double monotonic_s) {
   Sample sample;
   sample.time_ms = time_ms;
   machine_figures(sample, seconds, monotonic_s);
-  auto cpu_total = stat_text_ ? parse_total_cpu_time(*stat_text_).total : std::nullopt;
-  sample.processes = process_figures(seconds, cpu_total.value_or(0));
+  sample.processes = process_figures(seconds, process_cpu_total_);
   const bool first = !primed_;
   primed_ = true;
   last_monotonic_ = monotonic_s;
@@ -66,12 +65,15 @@ std::optional<Sample> Sampler::take(int64_t time_ms, double monotonic_s) {
 
 void Sampler::machine_figures(Sample& sample, double seconds, double now) {
   auto& out = sample.machine;
-  // /proc/stat once: the whole processor, each processor, and the total the process shares use.
+  // /proc/stat read and parsed once: the whole processor, each processor, and the total the
+  // process shares use.
   uint64_t previous_total = cpu_total_;
-  stat_text_ = root_.read("/proc/stat");
-  if (stat_text_) {
-    auto times = parse_cpu_times(*stat_text_);
-    auto cpus = parse_proc_stat_cpus(*stat_text_);
+  process_cpu_total_ = 0;
+  if (auto stat_text = root_.read("/proc/stat")) {
+    const StatCpuLines lines = parse_stat_cpu_lines(*stat_text);
+    process_cpu_total_ = total_cpu_time_of(lines).total.value_or(0);
+    auto times = cpu_times_of(lines);
+    auto cpus = processor_times_of(lines);
     if (times.times) {
       uint64_t total = times.times->total;
       uint64_t idle = times.times->idle;

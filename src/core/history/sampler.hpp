@@ -31,10 +31,10 @@ class Sampler {
   SysRoot root_;
   bool primed_ = false;
   double last_monotonic_ = 0;
-  std::optional<std::string> stat_text_;
   std::vector<ProcessorTimes> cpus_;
-  uint64_t cpu_total_ = 0;  // every column of the "cpu" line, as the process shares use it
+  uint64_t cpu_total_ = 0;  // every column of the "cpu" line, for the machine's busy share
   uint64_t cpu_idle_ = 0;
+  uint64_t process_cpu_total_ = 0;  // the same sum as the process shares take it (0: unreadable)
   std::optional<DiskStats> disk_stats_;
   std::vector<std::string> disk_names_;
   double disks_listed_at_ = -1e9;

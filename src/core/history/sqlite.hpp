@@ -43,6 +43,22 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
+// One run of a statement kept for many: resets it (and clears its parameters) when the run
+// ends, however it ends, so that a kept query never holds its read of the file open between
+// runs and the next run starts clean.
+class StatementRun {
+ public:
+  explicit StatementRun(Statement& stmt) : stmt_(stmt) {}
+  StatementRun(const StatementRun&) = delete;
+  StatementRun& operator=(const StatementRun&) = delete;
+  ~StatementRun() { stmt_.reset(); }
+  Statement& operator*() const { return stmt_; }
+  Statement* operator->() const { return &stmt_; }
+
+ private:
+  Statement& stmt_;
+};
+
 class Database {
  public:
   Database() = default;

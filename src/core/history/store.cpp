@@ -1,8 +1,12 @@
+// The store's file and its writes: opening (a damaged file moved aside), the schema and its
+// migrations, and the batches of samples with their layouts and processes.
 #include "history/store.hpp"
 
 #include <cstring>
 #include <ctime>
 #include <system_error>
+
+#include "history/time_text.hpp"
 
 namespace qv::history {
 
@@ -36,12 +40,7 @@ bool damaged_code(int code) {
 }
 
 std::string time_stamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%dT%H%M%S", &local);
-  return text;
+  return format_local_time(std::time(nullptr), "%Y%m%dT%H%M%S");
 }
 
 // Renames the database and its WAL and shared-memory files to "<name>.damaged-<time>[-wal]".
@@ -172,6 +171,30 @@ std::optional<Store> Store::open(const std::filesystem::path& path, bool writabl
   return std::nullopt;
 }
 
+Store::WriteStatements* Store::write_statements() {
+  if (writes_) return &*writes_;
+  WriteStatements w{
+      db_.prepare("INSERT OR IGNORE INTO layouts(names) VALUES(?1)"),
+      db_.prepare("SELECT id FROM layouts WHERE names = ?1"),
+      db_.prepare("INSERT OR IGNORE INTO processes(pid, start_time, name, user, command)"
+                  " VALUES(?1, ?2, ?3, ?4, ?5)"),
+      db_.prepare(
+          "SELECT id FROM processes WHERE pid = ?1 AND start_time = ?2 AND name = ?3 AND user = ?4"
+          " AND command = ?5"),
+      db_.prepare("INSERT OR REPLACE INTO samples(t, period, layout, avg, min, max)"
+                  " VALUES(?1, ?2, ?3, ?4, ?5, ?6)"),
+      db_.prepare(
+          "INSERT OR REPLACE INTO process_samples(t, rank, process, cpu, memory, read, write)"
+          " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
+  };
+  if (!w.insert_layout || !w.select_layout || !w.insert_process || !w.select_process ||
+      !w.insert_row || !w.insert_process_row) {
+    return nullptr;
+  }
+  writes_ = std::move(w);
+  return &*writes_;
+}
+
 std::optional<int64_t> Store::layout_id(const std::vector<SeriesValue>& values) {
   std::string key;
   for (const auto& v : values) {
@@ -179,13 +202,15 @@ std::optional<int64_t> Store::layout_id(const std::vector<SeriesValue>& values) 
     key += v.name;
   }
   if (auto it = layout_ids_.find(key); it != layout_ids_.end()) return it->second;
-  Statement insert = db_.prepare("INSERT OR IGNORE INTO layouts(names) VALUES(?1)");
-  insert.bind(1, key);
-  if (insert.step() != SQLITE_DONE) return std::nullopt;
-  Statement select = db_.prepare("SELECT id FROM layouts WHERE names = ?1");
-  select.bind(1, key);
-  if (select.step() != SQLITE_ROW) return std::nullopt;
-  int64_t id = select.column_int(0);
+  WriteStatements* w = write_statements();
+  if (!w) return std::nullopt;
+  StatementRun insert(w->insert_layout);
+  insert->bind(1, key);
+  if (insert->step() != SQLITE_DONE) return std::nullopt;
+  StatementRun select(w->select_layout);
+  select->bind(1, key);
+  if (select->step() != SQLITE_ROW) return std::nullopt;
+  int64_t id = select->column_int(0);
   layout_ids_.emplace(std::move(key), id);
   return id;
 }
@@ -194,25 +219,23 @@ std::optional<int64_t> Store::process_id(const ProcessFigures& p) {
   std::string key = std::to_string(p.pid) + '\n' + std::to_string(p.start_time) + '\n' + p.name +
                     '\n' + p.user + '\n' + p.command;
   if (auto it = process_ids_.find(key); it != process_ids_.end()) return it->second;
-  Statement insert = db_.prepare(
-      "INSERT OR IGNORE INTO processes(pid, start_time, name, user, command)"
-      " VALUES(?1, ?2, ?3, ?4, ?5)");
-  insert.bind(1, static_cast<int64_t>(p.pid))
-      .bind(2, static_cast<int64_t>(p.start_time))
-      .bind(3, p.name)
-      .bind(4, p.user)
-      .bind(5, p.command);
-  if (insert.step() != SQLITE_DONE) return std::nullopt;
-  Statement select = db_.prepare(
-      "SELECT id FROM processes WHERE pid = ?1 AND start_time = ?2 AND name = ?3 AND user = ?4"
-      " AND command = ?5");
-  select.bind(1, static_cast<int64_t>(p.pid))
-      .bind(2, static_cast<int64_t>(p.start_time))
-      .bind(3, p.name)
-      .bind(4, p.user)
-      .bind(5, p.command);
-  if (select.step() != SQLITE_ROW) return std::nullopt;
-  int64_t id = select.column_int(0);
+  // The insert and the select name the process by the same five columns.
+  auto bind_identity = [&p](Statement& stmt) {
+    stmt.bind(1, static_cast<int64_t>(p.pid))
+        .bind(2, static_cast<int64_t>(p.start_time))
+        .bind(3, p.name)
+        .bind(4, p.user)
+        .bind(5, p.command);
+  };
+  WriteStatements* w = write_statements();
+  if (!w) return std::nullopt;
+  StatementRun insert(w->insert_process);
+  bind_identity(*insert);
+  if (insert->step() != SQLITE_DONE) return std::nullopt;
+  StatementRun select(w->select_process);
+  bind_identity(*select);
+  if (select->step() != SQLITE_ROW) return std::nullopt;
+  int64_t id = select->column_int(0);
   // Bounded: a long-running writer sees many processes come and go.
   if (process_ids_.size() > 20000) process_ids_.clear();
   process_ids_.emplace(std::move(key), id);
@@ -227,34 +250,33 @@ bool Store::write_row(int64_t t, int64_t period, const std::vector<SeriesValue>&
   std::vector<double> values;
   values.reserve(avg.size());
   for (const auto& v : avg) values.push_back(v.value);
-  Statement row = db_.prepare(
-      "INSERT OR REPLACE INTO samples(t, period, layout, avg, min, max)"
-      " VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
-  row.bind(1, t).bind(2, period).bind(3, *layout);
-  row.bind_blob(4, values.data(), values.size() * sizeof(double));
-  if (min) {
-    row.bind_blob(5, min->data(), min->size() * sizeof(double));
-  } else {
-    row.bind_null(5);
+  WriteStatements* w = write_statements();
+  if (!w) return false;
+  {
+    StatementRun row(w->insert_row);
+    row->bind(1, t).bind(2, period).bind(3, *layout);
+    row->bind_blob(4, values.data(), values.size() * sizeof(double));
+    if (min) {
+      row->bind_blob(5, min->data(), min->size() * sizeof(double));
+    } else {
+      row->bind_null(5);
+    }
+    if (max) {
+      row->bind_blob(6, max->data(), max->size() * sizeof(double));
+    } else {
+      row->bind_null(6);
+    }
+    if (row->step() != SQLITE_DONE) return false;
   }
-  if (max) {
-    row.bind_blob(6, max->data(), max->size() * sizeof(double));
-  } else {
-    row.bind_null(6);
-  }
-  if (row.step() != SQLITE_DONE) return false;
-  Statement process_row = db_.prepare(
-      "INSERT OR REPLACE INTO process_samples(t, rank, process, cpu, memory, read, write)"
-      " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
   int rank = 1;
   for (const auto& p : processes) {
     auto id = process_id(p);
     if (!id) return false;
-    process_row.reset();
-    process_row.bind(1, t).bind(2, static_cast<int64_t>(rank++)).bind(3, *id);
-    process_row.bind(4, p.cpu).bind(5, static_cast<int64_t>(p.memory));
-    process_row.bind(6, p.read).bind(7, p.write);
-    if (process_row.step() != SQLITE_DONE) return false;
+    StatementRun process_row(w->insert_process_row);
+    process_row->bind(1, t).bind(2, static_cast<int64_t>(rank++)).bind(3, *id);
+    process_row->bind(4, p.cpu).bind(5, static_cast<int64_t>(p.memory));
+    process_row->bind(6, p.read).bind(7, p.write);
+    if (process_row->step() != SQLITE_DONE) return false;
   }
   return true;
 }

@@ -1,6 +1,9 @@
 #pragma once
 // The history database: one SQLite file in WAL mode with a schema version and its migrations,
-// samples written in batches, the queries the commands and the export use, and retention.
+// samples written in batches, the queries the commands and the export use, and retention. One
+// class, three files: store.cpp opens the file, migrates its schema and writes the samples;
+// store_queries.cpp reads rows, series and processes back; store_retention.cpp turns old
+// instants into minutes and drops what is past its age or over the size.
 //
 // Schema (version 2):
 //   layouts(id, names)            the series names of a sample, in order, joined by line feeds
@@ -86,7 +89,20 @@ class Store {
   Database& database() { return db_; }
 
  private:
+  // The writer's statements, compiled at its first write and kept as long as the store: every
+  // sample's rows and processes reuse them instead of compiling their SQL again.
+  struct WriteStatements {
+    Statement insert_layout;
+    Statement select_layout;
+    Statement insert_process;
+    Statement select_process;
+    Statement insert_row;
+    Statement insert_process_row;
+  };
+
   explicit Store(Database db) : db_(std::move(db)) {}
+  // Null when one does not compile: that write fails, and the next compiles them again.
+  WriteStatements* write_statements();
   std::optional<int64_t> layout_id(const std::vector<SeriesValue>& values);
   std::optional<int64_t> process_id(const ProcessFigures& p);
   bool write_row(int64_t t, int64_t period, const std::vector<SeriesValue>& avg,
@@ -105,6 +121,7 @@ class Store {
   std::unordered_map<std::string, int64_t> layout_ids_;   // joined names -> id
   std::unordered_map<std::string, int64_t> process_ids_;  // identity key -> id
   std::map<int64_t, std::vector<std::string>> layouts_;   // id -> names, as read
+  std::optional<WriteStatements> writes_;                 // after db_: finalized before it closes
 };
 
 // The schema migrations, from the empty file (version 0) up to kSchemaVersion. Each step runs

@@ -7,13 +7,18 @@
 
 namespace qv::history {
 
-std::string local_time_text(int64_t ms) {
-  std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+std::string format_local_time(int64_t seconds, const char* format) {
+  const auto time = static_cast<std::time_t>(seconds);
   std::tm local{};
-  localtime_r(&seconds, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
+  localtime_r(&time, &local);
+  char text[64];
+  // Nothing (an empty text) only for a format longer than any the history uses.
+  const size_t length = std::strftime(text, sizeof text, format, &local);
+  return std::string(text, length);
+}
+
+std::string local_time_text(int64_t ms) {
+  return format_local_time(ms / 1000, "%Y-%m-%d %H:%M:%S");
 }
 
 namespace {

@@ -7,6 +7,10 @@
 
 namespace qv::history {
 
+// The local time `seconds` after the Unix epoch, written with strftime's `format`: every text
+// of a local time the history writes (messages, the export's times, file names) comes from here.
+std::string format_local_time(int64_t seconds, const char* format);
+
 // "2026-12-15 14:03:12" in the local time zone, from milliseconds since the Unix epoch.
 std::string local_time_text(int64_t ms);
 

@@ -1,4 +1,4 @@
-#include "history/query.hpp"
+#include "history/readers.hpp"
 
 #include <algorithm>
 #include <unordered_set>
@@ -23,7 +23,7 @@ struct Opened {
 Opened open_for_reading(const HistorySource& source) {
   Opened o;
   o.store = Store::open(source.database, false, o.error);
-  if (source.recorder) o.unsaved = source.recorder->unsaved();
+  if (source.unsaved) o.unsaved = source.unsaved->unsaved();
   return o;
 }
 
@@ -97,7 +97,7 @@ Span read_span(const HistorySource& source) {
   span.newest = newest_of(o);
   span.series = all_series(o);
   span.recorder = current_recorder(lock_path_for(source.database));
-  std::string problem = source.recorder ? source.recorder->problem() : std::string();
+  std::string problem = source.unsaved ? source.unsaved->problem() : std::string();
   if (!problem.empty()) {
     span.problem = problem;
   } else if (!o.store && span.recorder == "none" && o.unsaved.empty()) {

@@ -8,16 +8,16 @@
 #include <variant>
 #include <vector>
 
-#include "history/recorder.hpp"
 #include "history/reduce.hpp"
 #include "history/store.hpp"
+#include "history/unsaved.hpp"
 #include "system/json.hpp"
 
 namespace qv::history {
 
 struct HistorySource {
   std::filesystem::path database;
-  const Recorder* recorder = nullptr;  // this process's recorder, when it has one
+  const UnsavedSamples* unsaved = nullptr;  // this process's recorder, when it has one
 };
 
 struct Span {

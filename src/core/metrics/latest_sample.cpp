@@ -1,4 +1,4 @@
-#include "metrics/recorder_metrics.hpp"
+#include "metrics/latest_sample.hpp"
 
 namespace qv::metrics {
 
@@ -9,15 +9,16 @@ std::vector<Figure> machine_figures(const history::Sample& sample) {
   return figures;
 }
 
-std::optional<std::string> latest_text(const history::Recorder& recorder) {
-  std::optional<history::Sample> sample = recorder.latest();
+std::optional<std::string> latest_text(const LatestSample& latest) {
+  std::optional<history::Sample> sample = latest();
   if (!sample) return std::nullopt;
   return exposition_text(sample->time_ms, machine_figures(*sample));
 }
 
-std::shared_ptr<void> serve_recorder(const history::Recorder& recorder,
-                                     const ListenAddress& address, std::ostream& err) {
-  auto endpoint = std::make_shared<Endpoint>([&recorder] { return latest_text(recorder); });
+std::shared_ptr<void> serve_latest(LatestSample latest, const ListenAddress& address,
+                                   std::ostream& err) {
+  auto endpoint =
+      std::make_shared<Endpoint>([latest = std::move(latest)] { return latest_text(latest); });
   std::string problem;
   if (!endpoint->start(address, problem)) {
     err << "quorvane: --metrics: " << problem << '\n';
