@@ -8,14 +8,14 @@
 #include "test_support.hpp"
 
 TEST(ProcStatCpus, ParsesPerProcessorLinesOnly) {
-  auto cpus = qv::parse_proc_stat_cpus(
-      "cpu  12868 0 4113 76990 437 0 100 44 0 0\n"
-      "cpu0 5625 0 1523 40046 40 0 15 24 7 0\n"
-      "cpu1 1 2 3 4\n"     // an old kernel: four counters only
-      "cpu2 1 2 3\n"       // too short
-      "cpu3 1 2 x 4 5\n"   // broken
-      "cpufreq 1 2 3 4\n"  // not a processor
-      "intr 272353 0 0\n");
+  auto cpus = qv::processor_times_of(
+      qv::parse_stat_cpu_lines("cpu  12868 0 4113 76990 437 0 100 44 0 0\n"
+                               "cpu0 5625 0 1523 40046 40 0 15 24 7 0\n"
+                               "cpu1 1 2 3 4\n"     // an old kernel: four counters only
+                               "cpu2 1 2 3\n"       // too short
+                               "cpu3 1 2 x 4 5\n"   // broken
+                               "cpufreq 1 2 3 4\n"  // not a processor
+                               "intr 272353 0 0\n"));
   ASSERT_EQ(cpus.size(), 2u);
   EXPECT_EQ(cpus[0].name, "cpu0");
   EXPECT_EQ(cpus[0].busy, 5625u + 1523 + 15 + 24);  // guest time is inside user already

@@ -37,7 +37,7 @@ TEST(TotalUsages, CpuTimesAndBusyShare) {
       {"cpu  1 2 3\n", 0, 0, "Failed to parse CPU field"},  // fewer than four numbers
   };
   for (const auto& p : parses) {
-    auto r = qv::parse_cpu_times(p.stat);
+    auto r = qv::cpu_times_of(qv::parse_stat_cpu_lines(p.stat));
     EXPECT_EQ(r.error, p.error) << p.stat;
     if (r.times) {
       EXPECT_EQ(r.times->total, p.total);

@@ -28,9 +28,12 @@ std::vector<std::string> sorted_ids(const qv::SysRoot& root) {
 }
 
 TEST(ProcSampling, CpuTotalSumsEveryColumnOfTheAllProcessorLine) {
-  EXPECT_EQ(qv::parse_total_cpu_time("cpu0 1 2 3\ncpu  1 2 3 4 5 6 7 8 9 10\n").total, 55u);
-  EXPECT_EQ(qv::parse_total_cpu_time("cpu  1 x 3\n").total, 4u);  // an unparsable column is 0
-  auto missing = qv::parse_total_cpu_time("cpu0 1 2 3\nintr 5\n");
+  auto total = [](std::string_view stat) {
+    return qv::total_cpu_time_of(qv::parse_stat_cpu_lines(stat));
+  };
+  EXPECT_EQ(total("cpu0 1 2 3\ncpu  1 2 3 4 5 6 7 8 9 10\n").total, 55u);
+  EXPECT_EQ(total("cpu  1 x 3\n").total, 4u);  // an unparsable column is 0
+  auto missing = total("cpu0 1 2 3\nintr 5\n");
   EXPECT_FALSE(missing.total);
   EXPECT_EQ(missing.error, "Total CPU time not found in /proc/stat");
   auto unreadable = qv::get_total_cpu_time(qv::SysRoot(qvtest::fixture("no-such-tree")));

@@ -1,30 +1,24 @@
 #include "machine/cpu_times.hpp"
 
-#include "system/text.hpp"
+#include <algorithm>
 
 namespace qv {
 
-std::vector<ProcessorTimes> parse_proc_stat_cpus(std::string_view text) {
+std::vector<ProcessorTimes> processor_times_of(const StatCpuLines& lines) {
   std::vector<ProcessorTimes> cpus;
-  for (std::string_view line : split_lines(text)) {
-    auto words = split_words(line);
-    if (words.empty() || words[0].size() <= 3 || !words[0].starts_with("cpu")) continue;
-    if (!to_u64(words[0].substr(3))) continue;  // "cpu" followed by the processor number
-    // Fields 1..8: user nice system idle iowait irq softirq steal.
+  cpus.reserve(lines.processors.size());
+  for (const StatCpuLine& line : lines.processors) {
+    // Columns 0..7: user nice system idle iowait irq softirq steal.
     uint64_t field[8] = {};
-    size_t have = 0;
+    const size_t have = std::min<size_t>(line.columns.size(), 8);
     bool bad = false;
-    for (size_t i = 1; i < words.size() && have < 8; ++i, ++have) {
-      auto v = to_u64(words[i]);
-      if (!v) {
-        bad = true;
-        break;
-      }
-      field[have] = *v;
+    for (size_t i = 0; i < have && !bad; ++i) {
+      bad = !line.columns[i];
+      field[i] = line.columns[i].value_or(0);
     }
     if (bad || have < 4) continue;
     ProcessorTimes t;
-    t.name = std::string(words[0]);
+    t.name = line.name;
     t.idle = field[3] + field[4];
     t.busy = field[0] + field[1] + field[2] + field[5] + field[6] + field[7];
     cpus.push_back(std::move(t));
@@ -66,7 +60,7 @@ CpuSnapshot::CpuSnapshot(SysRoot root) : root_(std::move(root)) {
 std::vector<ProcessorTimes> CpuSnapshot::read() const {
   auto text = root_.read("/proc/stat");
   if (!text) return {};
-  return parse_proc_stat_cpus(*text);
+  return processor_times_of(parse_stat_cpu_lines(*text));
 }
 
 void CpuSnapshot::refresh() {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "system/stat_cpu_lines.hpp"
 #include "system/sysroot.hpp"
 
 namespace qv {
@@ -21,9 +22,9 @@ struct ProcessorTimes {
   uint64_t total() const { return busy + idle; }
 };
 
-// Every per-processor line of /proc/stat in file order; the summary "cpu" line and lines that
-// do not carry at least the four first counters are left out.
-std::vector<ProcessorTimes> parse_proc_stat_cpus(std::string_view text);
+// Every per-processor line in file order; lines whose first eight counters (or as many as they
+// have) are not all numbers, or that have fewer than four, are left out.
+std::vector<ProcessorTimes> processor_times_of(const StatCpuLines& lines);
 
 // The usage of each processor of `after`, in percent, between the two readings. A processor
 // missing from `before`, or whose counters did not advance, has usage 0; counters that went

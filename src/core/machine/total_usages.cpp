@@ -44,30 +44,23 @@ std::optional<uint64_t> get_memory_usage_percentage(const SysRoot& root) {
   return memory_usage_percentage(*text);
 }
 
-// /proc/stat:
-//   cpu  10132153 290696 3084719 46828483 16683 0 25195 0 0 0
-//   cpu0 1393280 32966 572056 13343292 6130 0 17875 0 0 0
-CpuTimesResult parse_cpu_times(std::string_view stat_text) {
-  for (auto line : split_lines(stat_text)) {
-    if (!line.starts_with("cpu ")) continue;
-    auto words = split_words(line);
-    if (words.size() < 5) return {std::nullopt, "Failed to parse CPU field"};
-    TotalCpuTimes t;
-    for (size_t i = 1; i < words.size(); ++i) {
-      auto v = to_u64(words[i]);
-      if (!v) return {std::nullopt, "Failed to parse CPU field"};
-      t.total += *v;
-      if (i == 4) t.idle = *v;
-    }
-    return {t, {}};
+CpuTimesResult cpu_times_of(const StatCpuLines& lines) {
+  if (!lines.all) return {std::nullopt, "Failed to find cpu line"};
+  const auto& columns = lines.all->columns;
+  if (columns.size() < 4) return {std::nullopt, "Failed to parse CPU field"};
+  TotalCpuTimes t;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (!columns[i]) return {std::nullopt, "Failed to parse CPU field"};
+    t.total += *columns[i];
+    if (i == 3) t.idle = *columns[i];
   }
-  return {std::nullopt, "Failed to find cpu line"};
+  return {t, {}};
 }
 
 CpuTimesResult read_cpu_times(const SysRoot& root) {
   auto text = root.read("/proc/stat");
   if (!text) return {std::nullopt, "Failed to read /proc/stat"};
-  return parse_cpu_times(*text);
+  return cpu_times_of(parse_stat_cpu_lines(*text));
 }
 
 uint64_t cpu_usage_percentage(const TotalCpuTimes& first, const TotalCpuTimes& second) {

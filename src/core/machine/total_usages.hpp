@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "system/json.hpp"
+#include "system/stat_cpu_lines.hpp"
 #include "system/sysroot.hpp"
 
 namespace qv {
@@ -33,7 +34,9 @@ struct CpuTimesResult {
   std::optional<TotalCpuTimes> times;
   std::string error;  // "Failed to find cpu line" or "Failed to parse CPU field"
 };
-CpuTimesResult parse_cpu_times(std::string_view stat_text);
+// From the all-processor line: without it "Failed to find cpu line"; with fewer than four
+// columns, or one that is not a number, "Failed to parse CPU field".
+CpuTimesResult cpu_times_of(const StatCpuLines& lines);
 // As above, or "Failed to read /proc/stat".
 CpuTimesResult read_cpu_times(const SysRoot& root);
 

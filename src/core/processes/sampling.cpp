@@ -4,24 +4,18 @@
 
 namespace qv {
 
-// /proc/stat:
-//   cpu  10132153 290696 3084719 46828483 16683 0 25195 0 0 0
-CpuTotal parse_total_cpu_time(std::string_view stat_text) {
-  for (auto line : split_lines(stat_text)) {
-    if (!line.starts_with("cpu ")) continue;
-    auto words = split_words(line);
-    uint64_t total = 0;
-    for (size_t i = 1; i < words.size(); ++i) total += to_u64(words[i]).value_or(0);
-    return {total, {}};
-  }
-  return {std::nullopt, "Total CPU time not found in /proc/stat"};
+CpuTotal total_cpu_time_of(const StatCpuLines& lines) {
+  if (!lines.all) return {std::nullopt, "Total CPU time not found in /proc/stat"};
+  uint64_t total = 0;
+  for (const auto& column : lines.all->columns) total += column.value_or(0);
+  return {total, {}};
 }
 
 CpuTotal get_total_cpu_time(const SysRoot& root) {
   std::string error;
   auto text = root.read("/proc/stat", &error);
   if (!text) return {std::nullopt, error};
-  return parse_total_cpu_time(*text);
+  return total_cpu_time_of(parse_stat_cpu_lines(*text));
 }
 
 std::optional<double> cpu_share(const CpuTimePair& first, const CpuTimePair& second,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "processes/snapshot.hpp"
+#include "system/stat_cpu_lines.hpp"
 #include "system/sysroot.hpp"
 
 namespace qv {
@@ -27,7 +28,7 @@ struct CpuTotal {
   std::optional<uint64_t> total;
   std::string error;
 };
-CpuTotal parse_total_cpu_time(std::string_view stat_text);
+CpuTotal total_cpu_time_of(const StatCpuLines& lines);
 CpuTotal get_total_cpu_time(const SysRoot& root);
 
 // The process's share of all processors' time between two readings, in percent. Nothing when
