@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -17,9 +15,8 @@
 
 #include "remote/line_splitter.hpp"
 #include "remote/serve_protocol.hpp"
+#include "system/child_process.hpp"
 #include "system/json_write.hpp"
-
-extern char** environ;
 
 namespace qv::remote {
 
@@ -34,57 +31,6 @@ constexpr int kMaxNoiseLines = 50;
 // What is kept of standard error for the window's message.
 constexpr size_t kErrorTail = 4096;
 
-struct Spawned {
-  pid_t pid;
-  int in, out, err;  // our ends of the child's standard input, output and error
-};
-
-std::optional<Spawned> spawn_piped(const std::vector<std::string>& command, std::string& problem) {
-  int in[2], out[2], err[2];
-  if (::pipe2(in, O_CLOEXEC) != 0) {
-    problem = std::strerror(errno);
-    return std::nullopt;
-  }
-  if (::pipe2(out, O_CLOEXEC) != 0) {
-    problem = std::strerror(errno);
-    ::close(in[0]), ::close(in[1]);
-    return std::nullopt;
-  }
-  if (::pipe2(err, O_CLOEXEC) != 0) {
-    problem = std::strerror(errno);
-    ::close(in[0]), ::close(in[1]), ::close(out[0]), ::close(out[1]);
-    return std::nullopt;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-  // The program ignores SIGPIPE (a write to a child that has gone is an error, not the end);
-  // the child gets the default back.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  std::vector<char*> argv;
-  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int rc = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  ::close(in[0]), ::close(out[1]), ::close(err[1]);
-  if (rc != 0) {
-    problem = "could not start " + command[0] + ": " + std::strerror(rc);
-    ::close(in[1]), ::close(out[0]), ::close(err[0]);
-    return std::nullopt;
-  }
-  return Spawned{pid, in[1], out[0], err[0]};
-}
-
 std::string error_json(const std::string& text) {
   return to_json_text(Json(text));
 }
@@ -92,13 +38,13 @@ std::string error_json(const std::string& text) {
 }  // namespace
 
 struct SshLink::Connection {
-  Connection(const asio::strand<asio::any_io_executor>& strand, const Spawned& spawned)
-      : pid(spawned.pid),
-        in(strand, spawned.in),
-        out(strand, spawned.out),
-        err(strand, spawned.err),
+  Connection(const asio::strand<asio::any_io_executor>& strand, const Child& started)
+      : child(started),
+        in(strand, started.in),
+        out(strand, started.out),
+        err(strand, started.err),
         reap_timer(strand) {}
-  pid_t pid;
+  Child child;  // its descriptors belong to the three streams below
   asio::posix::stream_descriptor in, out, err;
   asio::steady_timer reap_timer;
   std::unique_ptr<LineSplitter> splitter;
@@ -165,7 +111,7 @@ void SshLink::stop() {
   asio::post(strand_, [self = shared_from_this()] {
     self->stopped_ = true;
     self->retry_timer_.cancel();
-    if (self->current_ && !self->current_->ending) ::kill(self->current_->pid, SIGTERM);
+    if (self->current_ && !self->current_->ending) signal_child(self->current_->child, SIGTERM);
     self->fail_all("the connection to " + self->name_ + " was closed");
   });
 }
@@ -176,7 +122,9 @@ void SshLink::connect() {
   status.state = State::Connecting;
   set_status(status);
   std::string problem;
-  auto spawned = spawn_piped(command_, problem);
+  // ssh in the window's own process group: it may ask for a password on the terminal.
+  auto spawned =
+      spawn_child(command_, {.pipe_in = true, .pipe_out = true, .pipe_err = true}, problem);
   if (!spawned) {
     status.state = State::Waiting;
     status.problem = LinkProblem::Unreachable;
@@ -232,7 +180,7 @@ void SshLink::refuse(Connection& c, LinkProblem problem, std::string detail) {
   if (c.refused != LinkProblem::None) return;
   c.refused = problem;
   c.refused_detail = std::move(detail);
-  ::kill(c.pid, SIGTERM);
+  signal_child(c.child, SIGTERM);
 }
 
 void SshLink::on_line(Connection& c, std::string_view line) {
@@ -327,15 +275,11 @@ void SshLink::end_connection(std::shared_ptr<Connection> c) {
 
 // Waits for ssh to exit without blocking the strand: it exits soon after its output ends.
 void SshLink::reap(std::shared_ptr<Connection> c, int tries) {
-  int wait_status = 0;
-  const pid_t done = ::waitpid(c->pid, &wait_status, WNOHANG);
-  if (done == c->pid || done < 0) {
-    int exit_status = -1;
-    if (done == c->pid && WIFEXITED(wait_status)) exit_status = WEXITSTATUS(wait_status);
-    finish(c, exit_status);
+  if (const std::optional<int> exit_status = reap_if_ended(c->child)) {
+    finish(c, *exit_status);
     return;
   }
-  if (tries == 100) ::kill(c->pid, SIGKILL);  // 2 s after its output ended
+  if (tries == 100) signal_child(c->child, SIGKILL);  // 2 s after its output ended
   c->reap_timer.expires_after(std::chrono::milliseconds(20));
   c->reap_timer.async_wait(
       [self = shared_from_this(), c, tries](std::error_code) { self->reap(c, tries + 1); });
