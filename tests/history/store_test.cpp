@@ -233,7 +233,9 @@ TEST(HistoryStore, KeptStatementsServeEveryWrite) {
       EXPECT_EQ(store.write({refused}), WriteResult::Failed);
       EXPECT_EQ(statements(true), 0) << "after the refused batch";
     }
-    if (i == 150) ASSERT_TRUE(store.apply_retention(t0 + kDay, kDay, 30 * kDay, int64_t{1} << 30));
+    if (i == 150) {
+      ASSERT_TRUE(store.apply_retention(t0 + kDay, kDay, 30 * kDay, int64_t{1} << 30));
+    }
     ASSERT_EQ(statements(true), 0) << "after write " << i;
   }
   EXPECT_EQ(statements(false), kept);  // none compiled again per sample
