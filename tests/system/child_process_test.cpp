@@ -16,12 +16,15 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Polls `done` until it holds, for up to 30 s.
+// Polls `done` until it holds, for up to 30 s; each poll is one call of it.
 template <class Done>
 bool eventually(Done done) {
   const auto give_up = Clock::now() + 30s;
-  while (!done() && Clock::now() < give_up) std::this_thread::sleep_for(10ms);
-  return done();
+  while (!done()) {
+    if (Clock::now() >= give_up) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
 }
 
 std::vector<std::string> shell(const std::string& script) {

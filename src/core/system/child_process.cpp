@@ -133,8 +133,9 @@ bool read_to_end(int fd, std::string& out,
   char buf[4096];
   for (;;) {
     if (deadline) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          *deadline - std::chrono::steady_clock::now());
+      // Rounded up, so that the wait never ends before the deadline.
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline -
+                                                               std::chrono::steady_clock::now());
       if (left.count() <= 0) return false;
       pollfd p{fd, POLLIN, 0};
       int ready = ::poll(&p, 1, static_cast<int>(left.count()));
