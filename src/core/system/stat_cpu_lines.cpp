@@ -22,7 +22,14 @@ std::string_view first_word(std::string_view line, size_t& end) {
 StatCpuLine read_line(std::string_view name, std::string_view rest) {
   StatCpuLine line;
   line.name = std::string(name);
-  for (std::string_view word : split_words(rest)) line.columns.push_back(to_u64(word));
+  line.columns.reserve(10);  // what the kernel writes today
+  while (true) {
+    size_t end = 0;
+    std::string_view word = first_word(rest, end);
+    if (word.empty()) break;
+    line.columns.push_back(to_u64(word));
+    rest.remove_prefix(end);
+  }
   return line;
 }
 
