@@ -41,9 +41,10 @@ constexpr char kAlongExport[] =
 constexpr char kSshAlone[] =
     "quorvane: --ssh shows another machine in the window; --record and --export work on this "
     "machine and do not go with it";
-constexpr char kTimeHelp[] =
-    "\": give seconds since 1970 (1765807392) or a local date and time (2026-12-15T14:03:12, "
-    "2026-12-15 14:03, 2026-12-15), optionally with Z or +01:00";
+// The help after a time that cannot be read: "quorvane: cannot read the time \"TEXT" QV_TIME_HELP.
+#define QV_TIME_HELP                                                                         \
+  "\": give seconds since 1970 (1765807392) or a local date and time (2026-12-15T14:03:12, " \
+  "2026-12-15 14:03, 2026-12-15), optionally with Z or +01:00"
 
 TEST(Options, CommandLinesGiveTheirMode) {
   struct Case {
@@ -134,9 +135,9 @@ TEST(Options, RefusalsSayWhyAndCombinationsAddTheUsage) {
         "[ADDRESS:]PORT)",
         false}},
       {export_range("yesterday", "bad too"),
-       {std::string("quorvane: cannot read the time \"yesterday") + kTimeHelp, false}},
+       {"quorvane: cannot read the time \"yesterday" QV_TIME_HELP, false}},
       {export_range("1", "bad too"),
-       {std::string("quorvane: cannot read the time \"bad too") + kTimeHelp, false}},
+       {"quorvane: cannot read the time \"bad too" QV_TIME_HELP, false}},
       {export_range("2", "1"), {"quorvane: --from is after --to", false}},
       {bad_format, {"quorvane: unknown format \"xml\": use csv or json", false}},
       {{.ssh = ""}, {"quorvane: --ssh : the host is empty (expected [USER@]HOST[:PORT])", false}},
