@@ -14,17 +14,24 @@ UsageError value(std::string message) {
   return {std::move(message), false};
 }
 
+// Reads the value `text` of `option`, when given, into `into` with `parse`; the refusal names the
+// option, the value, what is wrong and the `form` expected.
+template <class Value, class Parse>
+std::optional<UsageError> read_value(const std::string& option,
+                                     const std::optional<std::string>& text, const char* form,
+                                     Parse parse, std::optional<Value>& into) {
+  if (!text) return std::nullopt;
+  std::string problem;
+  into = parse(*text, problem);
+  if (into) return std::nullopt;
+  return value("quorvane: " + option + " " + *text + ": " + problem + " (expected " + form + ")");
+}
+
 std::variant<Options, UsageError> read_record(const CommandLine& line) {
   Options options{.mode = Mode::Record};
-  if (line.metrics) {
-    std::string problem;
-    options.metrics = metrics::parse_listen_address(*line.metrics, problem);
-    if (!options.metrics) {
-      return value("quorvane: --metrics " + *line.metrics + ": " + problem +
-                   " (expected [ADDRESS:]PORT)");
-    }
-  }
-  return options;
+  auto refused = read_value("--metrics", line.metrics, "[ADDRESS:]PORT",
+                            metrics::parse_listen_address, options.metrics);
+  return refused ? std::variant<Options, UsageError>(*refused) : options;
 }
 
 std::variant<Options, UsageError> read_export(const CommandLine& line) {
@@ -84,15 +91,9 @@ std::variant<Options, UsageError> read_options(const CommandLine& line) {
         "quorvane: --from, --to, --format, --series and --processes go with --export");
   }
   Options options{.mode = Mode::Window};
-  if (line.ssh) {
-    std::string problem;
-    options.ssh = remote::parse_ssh_target(*line.ssh, problem);
-    if (!options.ssh) {
-      return value("quorvane: --ssh " + *line.ssh + ": " + problem +
-                   " (expected [USER@]HOST[:PORT])");
-    }
-  }
-  return options;
+  auto refused =
+      read_value("--ssh", line.ssh, "[USER@]HOST[:PORT]", remote::parse_ssh_target, options.ssh);
+  return refused ? std::variant<Options, UsageError>(*refused) : options;
 }
 
 }  // namespace qv::app
