@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { callCommand } from './callCommand';
-import type { Connection } from './connection';
+import type { Connection } from '../contract';
 
 // How often the connection to another machine is looked at: its state changes within a second
 // of a drop, and answering costs nothing (the window answers it without the host).

@@ -4,7 +4,7 @@ import { FaTimes } from 'react-icons/fa';
 import type { TranslationKey } from '../../i18n/en';
 import { PanelBox } from './actionStyles';
 import { formatElapsed, formatStartTime } from './detailsFormat';
-import type { ProcessDetails } from './types';
+import type { ProcessDetails } from '../../contract';
 import { useProcessDetails } from './useProcessDetails';
 
 interface Props {

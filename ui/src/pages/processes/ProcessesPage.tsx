@@ -3,7 +3,7 @@ import { useTranslation } from 'react-i18next';
 import { callCommand } from '../../shell/callCommand';
 import { usePageStore } from '../../shell/pageStore';
 import { EmptyNote } from '../../shell/EmptyNote';
-import type { TotalUsage } from '../../shell/records';
+import type { ProcessRow, TotalUsage } from '../../contract';
 import { Spinner } from '../../shell/Spinner';
 import { usePolling } from '../../shell/usePolling';
 import { useSectionSettings } from '../../shell/useSectionSettings';
@@ -15,7 +15,7 @@ import { PageArea } from './styles';
 import { computeSums } from './sums';
 import { nextSort, sortRows } from './sorting';
 import { toggleSelection, type Selection } from './selection';
-import { EMPTY_TOTALS, INITIAL_SORT, type ProcessRow, type SortState } from './types';
+import { EMPTY_TOTALS, INITIAL_SORT, type SortState } from './types';
 import { useTreeView } from './useTreeView';
 import { ViewBar } from './ViewBar';
 

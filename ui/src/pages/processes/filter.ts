@@ -1,4 +1,4 @@
-import type { ProcessRow } from './types';
+import type { ProcessRow } from '../../contract';
 
 /** A field as the search sees it: numbers in decimal, null (and a missing value) as 'null'. */
 export function fieldText(value: unknown): string {

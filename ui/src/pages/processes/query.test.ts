@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { filterRows } from './filter';
 import { parseQueryWord, parseSearch, searchRows, type Term } from './query';
-import type { ProcessRow } from './types';
+import type { ProcessRow } from '../../contract';
 
 describe('parseQueryWord', () => {
   it.each<[string, Term | null]>([

@@ -1,6 +1,6 @@
 import { fieldText } from './filter';
 import { parseDecimal, parseLeadingInteger, sizeInKb } from './parse';
-import type { ProcessRow } from './types';
+import type { ProcessRow } from '../../contract';
 
 // The search box's small query language. A word `field:value` or `field<op>number` filters on
 // one column; every other word is plain text, found in any field as before. Words AND together.

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { filterRows } from './filter';
 import { processKey, selectedPosition, toggleSelection } from './selection';
 import { sortRows } from './sorting';
-import type { ProcessRow } from './types';
+import type { ProcessRow } from '../../contract';
 
 const a = { pid: '10', name: 'alpha', memory: '20.00 Mb' };
 const b = { pid: '11', name: 'beta', memory: '10.00 Mb' };

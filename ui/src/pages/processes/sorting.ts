@@ -1,6 +1,7 @@
 import { columnByKey, type SortRule } from './columns';
 import { parseDecimal, parseLeadingInteger, sizeInKb } from './parse';
-import type { ProcessRow, SortState } from './types';
+import type { SortState } from './types';
+import type { ProcessRow } from '../../contract';
 
 type Key = number | string;
 

@@ -4,7 +4,7 @@ import { COLUMNS, columnByKey, shownColumns, tableFontSize } from './columns';
 import { filterRows } from './filter';
 import { shadeAmount } from './shading';
 import { computeSums, cpuHeaderLine, memoryHeaderLine } from './sums';
-import type { ProcessRow } from './types';
+import type { ProcessRow } from '../../contract';
 import { OVERSCAN, visibleRange } from './visibleRows';
 import { lightenColor } from '../../shell/units';
 

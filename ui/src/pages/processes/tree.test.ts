@@ -13,7 +13,7 @@ import {
   type FlatTree,
 } from './tree';
 import { subtreeText } from './subtreeText';
-import type { ProcessRow } from './types';
+import type { ProcessRow } from '../../contract';
 
 const p = (
   pid: string,

@@ -15,7 +15,7 @@ import { ContextMenu } from './ContextMenu';
 import { DetailsPanel } from './DetailsPanel';
 import { GRID_SELECTOR, type TableColors } from './ProcessTable';
 import { processKey, type Selection } from './selection';
-import type { ProcessRow, SignalName } from './types';
+import type { ProcessRow, SignalName } from '../../contract';
 import { useActionKeys } from './useActionKeys';
 
 interface Options {

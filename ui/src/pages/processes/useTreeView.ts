@@ -13,7 +13,7 @@ import {
   type Expansion,
   type ProcessTree,
 } from './tree';
-import type { ProcessRow } from './types';
+import type { ProcessRow } from '../../contract';
 import { useProcessView } from './viewStore';
 
 // The index in the tree of the process a selection names, or -1.
