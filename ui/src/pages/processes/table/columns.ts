@@ -1,4 +1,4 @@
-import type { ProcessRow } from '../../contract';
+import type { ProcessRow } from '../../../contract';
 
 /** How a column's values compare when the table is sorted by it. */
 export type SortRule = 'text' | 'integer' | 'decimal' | 'size';

@@ -1,6 +1,6 @@
 import { useCallback, type KeyboardEvent } from 'react';
 import { actionKey, escapeStep } from './actions';
-import { GRID_SELECTOR } from './ProcessTable';
+import { GRID_SELECTOR } from '../table/ProcessTable';
 
 export interface ActionKeyHandlers {
   /** The selected process's pid, or null. */

@@ -1,10 +1,10 @@
 import { useEffect, useId, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
 import { FaTimes } from 'react-icons/fa';
-import type { TranslationKey } from '../../i18n/en';
-import { PanelBox } from './actionStyles';
+import type { TranslationKey } from '../../../i18n/en';
+import { PanelBox } from './styles';
 import { formatElapsed, formatStartTime } from './detailsFormat';
-import type { ProcessDetails } from '../../contract';
+import type { ProcessDetails } from '../../../contract';
 import { useProcessDetails } from './useProcessDetails';
 
 interface Props {

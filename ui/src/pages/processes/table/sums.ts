@@ -1,5 +1,5 @@
-import { orZero, parseDecimal, sizeInKb } from './parse';
-import type { ProcessRow } from '../../contract';
+import { orZero, parseDecimal, sizeInKb } from '../search/parse';
+import type { ProcessRow } from '../../../contract';
 
 /** Totals over every row (filtered or not) that the shading and the header lines use. */
 export interface Sums {

@@ -1,4 +1,4 @@
-import { TREE_INDENT } from './styles';
+import { TREE_INDENT } from '../styles';
 import { subtreeText } from './subtreeText';
 import type { SubtreeTotals, TreeLine } from './tree';
 

@@ -1,6 +1,6 @@
 import { useTranslation } from 'react-i18next';
-import { lightenColor } from '../../shell/units';
-import { KillBarArea, KillButton } from './styles';
+import { lightenColor } from '../../../shell/units';
+import { KillBarArea, KillButton } from '../styles';
 
 interface Props {
   headBackground: string;

@@ -1,7 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { filterRows } from './filter';
 import { parseQueryWord, parseSearch, searchRows, type Term } from './query';
-import type { ProcessRow } from '../../contract';
+import type { ProcessRow } from '../../../contract';
 
 describe('parseQueryWord', () => {
   it.each<[string, Term | null]>([
@@ -95,10 +94,45 @@ describe('searchRows', () => {
     expect(pids(search)).toEqual(expected);
   });
 
-  it.each(['', 'ROOT', 'sleep', 'Disk sleep', 'nul', 'tmux: server', 'a:b', 'x>5', 'mem>'])(
-    'a search without a query keeps what the plain search kept: %j',
-    (search) => {
-      expect(searchRows(rows, search)).toEqual(filterRows(rows, search));
-    },
-  );
+  // Without a query word the whole text is looked for in every field, as the plain search did.
+  it.each<[string, string[]]>([
+    ['ROOT', ['1', '2']],
+    ['sleep', ['1', '4', '5']],
+    ['Disk sleep', []],
+    ['nul', ['3', '4', '5']], // null fields read as the text null
+    ['tmux: server', ['5']],
+    ['a:b', []],
+    ['x>5', []],
+    ['mem>', []],
+  ])('a search without a query is plain text: %j keeps %j', (search, expected) => {
+    expect(pids(search)).toEqual(expected);
+  });
+
+  it('keeps the very same list for an empty search', () => {
+    expect(searchRows(rows, '')).toBe(rows);
+  });
+});
+
+describe('searchRows without a query word', () => {
+  const rows: ProcessRow[] = [
+    { pid: '1', name: 'systemd', user: 'root', cpu_usage: '0.00' },
+    { pid: '2', name: 'bash', user: 'alice', cpu_usage: '1.00' },
+    { pid: '3', name: 'grootd', user: 'bob', cpu_usage: null },
+    { pid: '4', name: 'vim', user: 'carol', cpu_usage: '2.00', extra: 'Rooted' },
+    { pid: 55, name: 'num', user: 'dave', cpu_usage: '3.00' },
+  ];
+  const pidsOf = (search: string) => searchRows(rows, search).map((r) => r.pid);
+
+  it.each<[string, unknown[]]>([
+    ['ROOT', ['1', '3', '4']], // any field, not only the shown columns, case ignored
+    ['nul', ['3']], // a null field reads as the text null
+    ['55', [55]], // numbers are searched in decimal
+    ['zzz', []],
+  ])('%j keeps %j', (search, expected) => {
+    expect(pidsOf(search)).toEqual(expected);
+  });
+
+  it('keeps the very same list for an empty search', () => {
+    expect(searchRows(rows, '')).toBe(rows);
+  });
 });

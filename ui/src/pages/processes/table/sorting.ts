@@ -1,7 +1,7 @@
 import { columnByKey, type SortRule } from './columns';
-import { parseDecimal, parseLeadingInteger, sizeInKb } from './parse';
-import type { SortState } from './types';
-import type { ProcessRow } from '../../contract';
+import { parseDecimal, parseLeadingInteger, sizeInKb } from '../search/parse';
+import type { SortState } from '../types';
+import type { ProcessRow } from '../../../contract';
 
 type Key = number | string;
 

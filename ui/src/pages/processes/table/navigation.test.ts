@@ -7,7 +7,7 @@ import {
   type MoveKey,
   type TreeStep,
 } from './navigation';
-import type { TreeLine } from './tree';
+import type { TreeLine } from '../tree/tree';
 
 const key = (
   k: string,

@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
-import { callCommand } from '../../shell/callCommand';
-import { timerDelay } from '../../shell/usePolling';
+import { callCommand } from '../../../shell/callCommand';
+import { timerDelay } from '../../../shell/usePolling';
 import { afterAnswer, isGoneError, type DetailsState } from './detailsFormat';
 
 /**

@@ -11,19 +11,19 @@ import {
 } from 'react';
 import { useTranslation } from 'react-i18next';
 import { FaArrowDown, FaArrowUp } from 'react-icons/fa';
-import { lightenColor } from '../../shell/units';
+import { lightenColor } from '../../../shell/units';
 import { cellText, longestTexts, sameCells } from './cells';
 import { tableFontSize, type Column } from './columns';
 import { SHADE_AMOUNTS, shadeAmount, type ShadeAmount } from './shading';
-import { Table } from './styles';
-import { processKey } from './selection';
+import { Table } from '../styles';
+import { processKey } from '../selection';
 import { cpuHeaderLine, memoryHeaderLine, type Sums } from './sums';
-import type { ProcessRow, TotalUsage } from '../../contract';
-import type { SortState } from './types';
+import type { ProcessRow, TotalUsage } from '../../../contract';
+import type { SortState } from '../types';
 import { useScrollView, visibleRange } from './visibleRows';
-import { TREE_INDENT, TWISTY_WIDTH } from './styles';
-import { TreeCell, sameLine, totalsTitle, type TreeLabels } from './TreeCell';
-import type { TreeLine, TreeLines } from './tree';
+import { TREE_INDENT, TWISTY_WIDTH } from '../styles';
+import { TreeCell, sameLine, totalsTitle, type TreeLabels } from '../tree/TreeCell';
+import type { TreeLine, TreeLines } from '../tree/tree';
 import { useTableKeys } from './useTableKeys';
 
 /** The table drawn as a tree: how each displayed row sits in it. */

@@ -9,13 +9,13 @@ import {
   type RefObject,
   type SetStateAction,
 } from 'react';
-import { callCommand } from '../../shell/callCommand';
+import { callCommand } from '../../../shell/callCommand';
 import type { Action } from './actions';
 import { ContextMenu } from './ContextMenu';
-import { DetailsPanel } from './DetailsPanel';
-import { GRID_SELECTOR, type TableColors } from './ProcessTable';
-import { processKey, type Selection } from './selection';
-import type { ProcessRow, SignalName } from '../../contract';
+import { DetailsPanel } from '../details/DetailsPanel';
+import { GRID_SELECTOR, type TableColors } from '../table/ProcessTable';
+import { processKey, type Selection } from '../selection';
+import type { ProcessRow, SignalName } from '../../../contract';
 import { useActionKeys } from './useActionKeys';
 
 interface Options {

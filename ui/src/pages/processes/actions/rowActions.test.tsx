@@ -1,9 +1,13 @@
 // The row menu, the details panel and the action keys on the page drawn with a fake native side.
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installFakeHost, type FakeHost, type PostedMessage } from '../../shell/testing/fakeHost';
-import type { CommandName } from '../../shell/commands';
-import { ProcessesPage } from './ProcessesPage';
+import {
+  installFakeHost,
+  type FakeHost,
+  type PostedMessage,
+} from '../../../shell/testing/fakeHost';
+import type { CommandName } from '../../../shell/commands';
+import { ProcessesPage } from '../ProcessesPage';
 
 const ROWS = [
   { pid: '12', name: 'sleep', user: 'alice', memory: '1 Mb', cpu_usage: '0.00' },

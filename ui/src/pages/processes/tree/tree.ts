@@ -1,6 +1,6 @@
-import { orZero, parseDecimal, sizeInKb } from './parse';
-import { processKey } from './selection';
-import type { ProcessRow } from '../../contract';
+import { orZero, parseDecimal, sizeInKb } from '../search/parse';
+import { processKey } from '../selection';
+import type { ProcessRow } from '../../../contract';
 
 /**
  * The processes nested under their parents, by index into `rows` (the sorted list it was built

@@ -1,12 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import { longestTexts, sameCells } from './cells';
 import { COLUMNS, columnByKey, shownColumns, tableFontSize } from './columns';
-import { filterRows } from './filter';
 import { shadeAmount } from './shading';
 import { computeSums, cpuHeaderLine, memoryHeaderLine } from './sums';
-import type { ProcessRow } from '../../contract';
+import type { ProcessRow } from '../../../contract';
 import { OVERSCAN, visibleRange } from './visibleRows';
-import { lightenColor } from '../../shell/units';
+import { lightenColor } from '../../../shell/units';
 
 const keys = (cols: { key: string }[]) => cols.map((c) => c.key);
 
@@ -37,30 +36,6 @@ describe('shownColumns', () => {
     [3, 13.5],
   ])('%d columns are drawn at %dpx', (n, px) => {
     expect(tableFontSize(n)).toBe(px);
-  });
-});
-
-describe('filterRows', () => {
-  const rows: ProcessRow[] = [
-    { pid: '1', name: 'systemd', user: 'root', cpu_usage: '0.00' },
-    { pid: '2', name: 'bash', user: 'alice', cpu_usage: '1.00' },
-    { pid: '3', name: 'grootd', user: 'bob', cpu_usage: null },
-    { pid: '4', name: 'vim', user: 'carol', cpu_usage: '2.00', extra: 'Rooted' },
-    { pid: 55, name: 'num', user: 'dave', cpu_usage: '3.00' },
-  ];
-  const pidsOf = (search: string) => filterRows(rows, search).map((r) => r.pid);
-
-  it.each<[string, unknown[]]>([
-    ['ROOT', ['1', '3', '4']], // any field, not only the shown columns, case ignored
-    ['nul', ['3']], // a null field reads as the text null
-    ['55', [55]], // numbers are searched in decimal
-    ['zzz', []],
-  ])('%j keeps %j', (search, expected) => {
-    expect(pidsOf(search)).toEqual(expected);
-  });
-
-  it('keeps the very same list for an empty search', () => {
-    expect(filterRows(rows, '')).toBe(rows);
   });
 });
 

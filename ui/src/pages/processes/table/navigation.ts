@@ -1,4 +1,4 @@
-import type { TreeLines } from './tree';
+import type { TreeLines } from '../tree/tree';
 
 /** The keys that move the selection through the table's rows. */
 export type MoveKey = 'ArrowUp' | 'ArrowDown' | 'PageUp' | 'PageDown' | 'Home' | 'End';

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { afterAnswer, formatElapsed, formatStartTime, type DetailsState } from './detailsFormat';
-import type { ProcessDetails } from '../../contract';
+import type { ProcessDetails } from '../../../contract';
 
 describe('formatElapsed', () => {
   it.each([

@@ -1,5 +1,5 @@
 import { useTranslation } from 'react-i18next';
-import { ViewBarArea, ViewButton } from './styles';
+import { ViewBarArea, ViewButton } from '../styles';
 
 interface Props {
   tree: boolean;

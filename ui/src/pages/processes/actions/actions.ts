@@ -1,5 +1,5 @@
-import type { TranslationKey } from '../../i18n/en';
-import type { SignalName } from '../../contract';
+import type { TranslationKey } from '../../../i18n/en';
+import type { SignalName } from '../../../contract';
 
 /** What the menu, the action keys and a double click can do to the selected process. */
 export type Action = { kind: 'signal'; signal: SignalName } | { kind: 'details' };

@@ -1,7 +1,7 @@
 import type { Column } from './columns';
 import { shadeAmount } from './shading';
 import type { Sums } from './sums';
-import type { ProcessRow } from '../../contract';
+import type { ProcessRow } from '../../../contract';
 
 /** The text of a body cell: CPU cells always end in " %", others are empty for null. */
 export function cellText(key: string, value: unknown): string {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { searchPredicate } from './query';
-import { sortRows } from './sorting';
+import { searchPredicate } from '../search/query';
+import { sortRows } from '../table/sorting';
 import {
   ALL_COLLAPSED,
   ALL_EXPANDED,
@@ -13,7 +13,7 @@ import {
   type FlatTree,
 } from './tree';
 import { subtreeText } from './subtreeText';
-import type { ProcessRow } from '../../contract';
+import type { ProcessRow } from '../../../contract';
 
 const p = (
   pid: string,

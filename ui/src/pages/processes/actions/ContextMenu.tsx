@@ -1,7 +1,7 @@
 import { Fragment, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { MENU_ENTRIES, menuStep, placeInView, type Action } from './actions';
-import { MenuBox } from './actionStyles';
+import { MenuBox } from './styles';
 
 interface Props {
   /** Where the menu opens, in window coordinates: the pointer, or the selected row. */

@@ -7,7 +7,7 @@ import {
   type RefObject,
 } from 'react';
 import { moveKey, nextPosition, treeKey, treeStep, type MoveKey } from './navigation';
-import type { TreeLines } from './tree';
+import type { TreeLines } from '../tree/tree';
 
 interface Options {
   scroller: RefObject<HTMLElement | null>;

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { nextSort, sortRows } from './sorting';
-import type { SortState } from './types';
-import type { ProcessRow } from '../../contract';
+import type { SortState } from '../types';
+import type { ProcessRow } from '../../../contract';
 
 const pids = (rows: readonly ProcessRow[]) => rows.map((r) => r.pid);
 

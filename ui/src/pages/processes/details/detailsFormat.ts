@@ -1,4 +1,4 @@
-import type { ProcessDetails } from '../../contract';
+import type { ProcessDetails } from '../../../contract';
 
 /** A running time as hours:minutes:seconds, hours past 24 included ("26:03:09"). */
 export function formatElapsed(seconds: number): string {

@@ -1,6 +1,5 @@
-import { fieldText } from './filter';
 import { parseDecimal, parseLeadingInteger, sizeInKb } from './parse';
-import type { ProcessRow } from '../../contract';
+import type { ProcessRow } from '../../../contract';
 
 // The search box's small query language. A word `field:value` or `field<op>number` filters on
 // one column; every other word is plain text, found in any field as before. Words AND together.
@@ -118,6 +117,13 @@ function compare(a: number, op: CompareOp, b: number): boolean {
     case '=':
       return a === b;
   }
+}
+
+/** A field as the search sees it: numbers in decimal, null (and a missing value) as 'null'. */
+function fieldText(value: unknown): string {
+  if (value == null) return 'null';
+  if (typeof value === 'object') return JSON.stringify(value);
+  return String(value);
 }
 
 function anyFieldContains(row: ProcessRow, needle: string): boolean {

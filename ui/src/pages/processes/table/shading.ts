@@ -1,5 +1,5 @@
 import type { ShadeRule } from './columns';
-import { parseDecimal, sizeInKb } from './parse';
+import { parseDecimal, sizeInKb } from '../search/parse';
 import type { Sums } from './sums';
 
 /** How much lighter than the body background a cell is drawn: 0 leaves it unshaded. */
