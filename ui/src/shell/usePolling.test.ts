@@ -88,6 +88,13 @@ describe('usePolling', () => {
     expect(posted).toHaveLength(11);
   });
 
+  it('polls at the minimum when the settings hold no period at all', () => {
+    const missing = (JSON.parse('{}') as { period: number }).period;
+    renderHook(() => usePolling('get_sensors', missing, () => undefined));
+    act(() => void vi.advanceTimersByTime(1000));
+    expect(posted).toHaveLength(11);
+  });
+
   it.each([2 ** 31, 4294967295, Number.POSITIVE_INFINITY])(
     'a period of %s ms past the timer limit waits the longest delay instead of firing at once',
     (period) => {

@@ -78,7 +78,8 @@ export function usePolling<K extends CommandName>(
   // values on every draw changes nothing.
   const argsText = options.args === undefined ? undefined : JSON.stringify(options.args);
   const restartText = JSON.stringify(options.restartOn ?? []);
-  const fixedPeriod = typeof period === 'number' ? period : null;
+  // A settings record may hold anything as a period (or nothing): only a function is read later.
+  const fixedPeriod = typeof period === 'function' ? null : period;
 
   useEffect(() => {
     if (stopped) return;
@@ -88,7 +89,7 @@ export function usePolling<K extends CommandName>(
     let timer: ReturnType<typeof setTimeout> | undefined;
     const delay = () => {
       const p = latest.current.period;
-      return timerDelay(typeof p === 'number' ? p : p());
+      return timerDelay(typeof p === 'function' ? p() : p);
     };
 
     const call = () => {
