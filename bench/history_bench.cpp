@@ -11,10 +11,6 @@
 //     Builds a synthetic database of 30 days (48 hours at 2 s, minutes before), then times
 //     get_history over 24 hours of one series (1,000 points) and get_processes_at.
 // Prints figures; never fails on a figure.
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "history/commands.hpp"
 #include "history/query.hpp"
 #include "history/recorder.hpp"
@@ -37,54 +34,7 @@ namespace fs = std::filesystem;
 using namespace qv::history;
 
 double thread_cpu() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-double cpu_seconds(const rusage& r) {
-  return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
-         static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-}
-
-double run_ps() {
-  int fds[2];
-  if (pipe(fds) != 0) return 0;
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], STDOUT_FILENO);
-    close(fds[0]);
-    close(fds[1]);
-    execlp("ps", "ps", "-eo", "pid,user,comm,pcpu,rss,args", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  char buf[65536];
-  while (read(fds[0], buf, sizeof buf) > 0) {
-  }
-  close(fds[0]);
-  int status = 0;
-  rusage r{};
-  wait4(pid, &status, 0, &r);
-  return cpu_seconds(r);
-}
-
-std::vector<pid_t> start_sleepers(int count) {
-  std::vector<pid_t> children;
-  for (int i = 0; i < count; ++i) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      for (;;) pause();
-    }
-    if (pid > 0) children.push_back(pid);
-  }
-  return children;
-}
-
-void stop_sleepers(const std::vector<pid_t>& children) {
-  for (pid_t pid : children) kill(pid, SIGKILL);
-  for (pid_t pid : children) waitpid(pid, nullptr, 0);
+  return qv::bench::clock_seconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 int64_t file_bytes(const fs::path& db) {
@@ -100,7 +50,7 @@ int64_t file_bytes(const fs::path& db) {
 int recorder_bench(int extra, int periods) {
   auto scratch = fs::temp_directory_path() / ("quorvane-history-bench-" + std::to_string(getpid()));
   fs::create_directories(scratch);
-  auto sleepers = start_sleepers(extra);
+  auto sleepers = qv::bench::start_sleepers(extra);
   std::printf("recorder: %d extra sleeping processes, %d periods of 2 s\n", extra, periods);
 
   RecorderOptions options{.root = qv::SysRoot("/"), .database = scratch / "history.sqlite"};
@@ -124,12 +74,12 @@ int recorder_bench(int extra, int periods) {
     double before = thread_cpu();
     recorder.tick(wall_ms(), mono());
     recorder_cpu += thread_cpu() - before;
-    ps_cpu += run_ps();
+    ps_cpu += qv::bench::run_ps("pid,user,comm,pcpu,rss,args").cpu;
   }
   double flush_before = thread_cpu();
   recorder.flush();
   recorder_cpu += thread_cpu() - flush_before;
-  stop_sleepers(sleepers);
+  qv::bench::stop_sleepers(sleepers);
 
   std::printf("  recorder: %.2f ms CPU per period (sample, and every 10th period a batch write)\n",
               recorder_cpu * 1000 / periods);

@@ -3,23 +3,19 @@
 // loopback keep-alive scrapes, and the text alone. Prints figures; never fails on them.
 //   build/bench/metrics_bench [SCRAPES]
 #include <httplib.h>
-#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "metrics/endpoint.hpp"
 #include "metrics/exposition.hpp"
 
 namespace {
 
-double cpu_seconds(clockid_t clock) {
-  timespec t{};
-  clock_gettime(clock, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
+using qv::bench::clock_seconds;
 
 // A large desktop's instant: 32 logical processors, 8 disks, 6 interfaces, a graphics card.
 std::vector<qv::metrics::Figure> large_machine() {
@@ -49,11 +45,11 @@ int main(int argc, char** argv) {
   const int scrapes = argc > 1 ? std::atoi(argv[1]) : 2000;
   const auto figures = large_machine();
 
-  const double text_start = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
+  const double text_start = clock_seconds(CLOCK_THREAD_CPUTIME_ID);
   size_t bytes = 0;
   for (int i = 0; i < scrapes; ++i)
     bytes += qv::metrics::exposition_text(1765800000000 + i, figures).size();
-  const double text_each = (cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - text_start) / scrapes;
+  const double text_each = (clock_seconds(CLOCK_THREAD_CPUTIME_ID) - text_start) / scrapes;
 
   // The endpoint copies the latest figures, as the recorder's latest() does, and writes them.
   qv::metrics::Endpoint endpoint([&]() -> std::optional<std::string> {
@@ -69,15 +65,15 @@ int main(int argc, char** argv) {
   client.set_keep_alive(true);
   client.Get("/metrics");  // the first connection and thread start
 
-  const double process_start = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
-  const double client_start = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
+  const double process_start = clock_seconds(CLOCK_PROCESS_CPUTIME_ID);
+  const double client_start = clock_seconds(CLOCK_THREAD_CPUTIME_ID);
   int ok = 0;
   for (int i = 0; i < scrapes; ++i) {
     auto response = client.Get("/metrics");
     if (response && response->status == 200) ++ok;
   }
-  const double client_used = cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - client_start;
-  const double server_used = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - process_start - client_used;
+  const double client_used = clock_seconds(CLOCK_THREAD_CPUTIME_ID) - client_start;
+  const double server_used = clock_seconds(CLOCK_PROCESS_CPUTIME_ID) - process_start - client_used;
   endpoint.stop();
 
   std::printf("metrics_bench: %d scrapes (%d answered 200), %zu bytes of text each\n", scrapes, ok,

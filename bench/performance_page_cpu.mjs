@@ -6,39 +6,18 @@
 //
 //   node bench/performance_page_cpu.mjs [SECONDS]
 // QUORVANE_SYSROOT is passed on (e.g. tests/fixtures/machine-full); LD_LIBRARY_PATH too.
-import { readdirSync, readFileSync } from 'node:fs';
-import { start } from '../tests/e2e/lib/app.mjs';
+import { readFileSync } from 'node:fs';
+import { descendants, start } from '../harness/app.mjs';
+import { pause } from '../harness/wait.mjs';
 
 const seconds = Number(process.argv[2] ?? 60);
 const TICKS = 100; // sysconf(_SC_CLK_TCK) on Linux x86-64
 
-function stat(pid) {
+// utime + stime: fields 14 and 15 of proc(5), 12 and 13 after the command name.
+function ticks(pid) {
   const text = readFileSync(`/proc/${pid}/stat`, 'utf8');
   const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
-  // Fields 14 and 15 of proc(5) (utime, stime) are 12 and 13 after the command name; 4 is ppid.
-  return { ppid: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) };
-}
-
-function descendants(root) {
-  const parent = new Map();
-  for (const e of readdirSync('/proc')) {
-    if (!/^\d+$/.test(e)) continue;
-    try {
-      parent.set(Number(e), stat(e).ppid);
-    } catch {
-      // gone
-    }
-  }
-  const out = [];
-  for (const pid of parent.keys()) {
-    for (let p = parent.get(pid); p; p = parent.get(p)) {
-      if (p === root) {
-        out.push(pid);
-        break;
-      }
-    }
-  }
-  return out;
+  return Number(fields[11]) + Number(fields[12]);
 }
 
 const comm = (pid) => readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
@@ -46,9 +25,9 @@ const comm = (pid) => readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
 async function measure(app, label) {
   const web = descendants(app.pid()).find((pid) => comm(pid).startsWith('WebKitWebProces'));
   const main = app.pid();
-  const a = { web: stat(web).ticks, main: stat(main).ticks, t: process.hrtime.bigint() };
-  await new Promise((r) => setTimeout(r, seconds * 1000));
-  const b = { web: stat(web).ticks, main: stat(main).ticks, t: process.hrtime.bigint() };
+  const a = { web: ticks(web), main: ticks(main), t: process.hrtime.bigint() };
+  await pause(seconds * 1000);
+  const b = { web: ticks(web), main: ticks(main), t: process.hrtime.bigint() };
   const wall = Number(b.t - a.t) / 1e9;
   const pct = (ticks) => ((100 * ticks) / TICKS / wall).toFixed(1);
   console.log(
@@ -61,10 +40,10 @@ const app = await start({ sysroot: process.env.QUORVANE_SYSROOT });
 try {
   await app.waitFor('return document.querySelector("nav [data-page=\\"Performance\\"]") !== null');
   await app.click(await app.findElement('nav [data-page="Disks"]'));
-  await new Promise((r) => setTimeout(r, 3000));
+  await pause(3000); // the page switch and its first answers settle before the measure
   await measure(app, 'disks page');
   await app.click(await app.findElement('nav [data-page="Performance"]'));
-  await new Promise((r) => setTimeout(r, 5000));
+  await pause(5000); // as above, the performance page's graphs starting up included
   const entries = await app.execute('return document.querySelectorAll("[data-entry]").length');
   await measure(app, `performance page (${entries} sidebar entries)`);
 } finally {

@@ -7,11 +7,7 @@
 //   - per process, and the ratio of the two;
 //   - the wall time of a call and how much its peak resident size rose above the start.
 // Prints figures; never fails on a figure.
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <asio/co_spawn.hpp>
@@ -25,51 +21,16 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "processes/commands.hpp"
 #include "protocol/dispatcher.hpp"
 
 namespace {
 
-double cpu_seconds(const rusage& r) {
-  return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
-         static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-}
-
 double self_cpu() {
   rusage r{};
   getrusage(RUSAGE_SELF, &r);
-  return cpu_seconds(r);
-}
-
-struct PsRun {
-  double cpu = 0;
-  size_t rows = 0;
-};
-
-// Runs ps with its output into a pipe that is counted and dropped; its CPU time from wait4.
-PsRun run_ps() {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], STDOUT_FILENO);
-    close(fds[0]);
-    close(fds[1]);
-    execlp("ps", "ps", "-eo", "pid,ppid,user,comm,state,rss", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  PsRun run;
-  char buf[65536];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) run.rows += std::count(buf, buf + n, '\n');
-  close(fds[0]);
-  int status = 0;
-  rusage r{};
-  wait4(pid, &status, 0, &r);
-  run.cpu = cpu_seconds(r);
-  if (run.rows > 0) --run.rows;  // the header
-  return run;
+  return qv::bench::cpu_seconds(r);
 }
 
 // VmRSS or VmHWM of this process in KiB. Writing 5 to clear_refs resets VmHWM, so the peak of
@@ -100,15 +61,7 @@ int main(int argc, char** argv) {
   int extra = argc > 1 ? std::atoi(argv[1]) : 1000;
   int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
 
-  std::vector<pid_t> sleepers;
-  for (int i = 0; i < extra; ++i) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      for (;;) pause();
-    }
-    if (pid > 0) sleepers.push_back(pid);
-  }
+  auto sleepers = qv::bench::start_sleepers(extra);
   std::printf("extra sleeping processes: %zu\n", sleepers.size());
 
   asio::thread_pool pool(2);
@@ -149,13 +102,12 @@ int main(int argc, char** argv) {
     ours_json_cpu.push_back(c1 - c0);
     ours_json_pp.push_back((c1 - c0) / static_cast<double>(rows));
 
-    auto ps = run_ps();
+    auto ps = qv::bench::run_ps("pid,ppid,user,comm,state,rss");
     ps_rows = ps.rows;
     ps_cpu.push_back(ps.cpu);
     ps_pp.push_back(ps.cpu / static_cast<double>(std::max<size_t>(ps.rows, 1)));
   }
-  for (pid_t pid : sleepers) kill(pid, SIGKILL);
-  for (pid_t pid : sleepers) waitpid(pid, nullptr, 0);
+  qv::bench::stop_sleepers(sleepers);
   pool.join();
 
   double ours = median(ours_pp), ours_json = median(ours_json_pp), ps = median(ps_pp);

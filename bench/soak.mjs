@@ -16,10 +16,11 @@
 // them apart, as a least-squares fit over many samples evens out the collector's saw-tooth.
 // QUORVANE_SYSROOT and QV_APP_BINARY are passed on as the end-to-end tests take them.
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { start } from '../tests/e2e/lib/app.mjs';
+import { descendants, start } from '../harness/app.mjs';
+import { pause } from '../harness/wait.mjs';
 
 const minutes = Number(process.env.QV_SOAK_MINUTES ?? 30);
 const pages = (process.env.QV_SOAK_PAGES ?? 'Proc,Performance').split(',');
@@ -27,23 +28,16 @@ const period = process.env.QV_SOAK_PERIOD;
 const SAMPLE_MS = 60000;
 const SETTLED_MIN = 5;
 
-const parentOf = (pid) => {
-  const text = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  return Number(text.slice(text.lastIndexOf(')') + 2).split(' ')[1]);
-};
 const comm = (pid) => readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
 
 function webProcess(root) {
-  for (const e of readdirSync('/proc')) {
-    if (!/^\d+$/.test(e)) continue;
+  return descendants(root).find((pid) => {
     try {
-      if (!comm(e).startsWith('WebKitWebProces')) continue;
-      for (let p = parentOf(e); p > 1; p = parentOf(p)) if (p === root) return Number(e);
+      return comm(pid).startsWith('WebKitWebProces');
     } catch {
-      // gone while we looked
+      return false; // gone while we looked
     }
-  }
-  return undefined;
+  });
 }
 
 // Resident and proportional sizes in KiB.
@@ -107,7 +101,7 @@ async function soakPage(app, page) {
   console.log(`== ${page} page, ${minutes} min, sample every minute (sizes in MiB)`);
   console.log('min  native-rss native-pss  web-rss  web-pss  elements  console');
   for (let m = 0; m <= minutes; m++) {
-    if (m > 0) await new Promise((r) => setTimeout(r, SAMPLE_MS));
+    if (m > 0) await pause(SAMPLE_MS);
     const web = webProcess(main);
     webPids.add(web);
     const reloaded = await app.execute(HOOK);

@@ -5,7 +5,7 @@
 // build/tour/ (or $QV_TOUR_DIR). It fails when the page wrote an error or a warning to its
 // console, or threw, while it was being toured (from the moment its document had loaded:
 // WebDriver cannot place the console hook before the page's own script runs), and when a text
-// on a page or view does not fit its box or is drawn over another (tests/e2e/lib/layout.mjs).
+// on a page or view does not fit its box or is drawn over another (harness/layout.mjs).
 //
 // QV_TOUR_LANGUAGES=all takes the 640 x 480 and 800 x 600 pictures in all eight languages
 // instead (a longer run, for a person checking a change of layout or of a translation).
@@ -13,13 +13,13 @@
 //   node scripts/tour.mjs      (after scripts/build; scripts/test runs it last)
 import { existsSync, mkdirSync, readdirSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
-import { repoRoot, start } from '../tests/e2e/lib/app.mjs';
-import { LAYOUT_FAULTS } from '../tests/e2e/lib/layout.mjs';
-import { liveMachine } from './tour-machine.mjs';
+import { fakeNvml, repoRoot, start } from '../harness/app.mjs';
+import { LAYOUT_FAULTS } from '../harness/layout.mjs';
+import { liveMachine } from '../harness/live_machine.mjs';
+import { SETTLED, until, VIEW_READY } from '../harness/wait.mjs';
 
 const out = process.env.QV_TOUR_DIR ?? join(repoRoot, 'build/tour');
 const fixture = join(repoRoot, 'tests/fixtures/machine-full');
-const fakeNvml = process.env.QV_FAKE_NVML_DIR ?? join(repoRoot, 'build/tests/fake_nvml');
 // Every wait is on a condition; these are only the limits after which the tour gives up, wide
 // enough for a machine busy with a parallel build.
 const waitMs = Number(process.env.QV_TOUR_WAIT_MS ?? 60000);
@@ -38,20 +38,6 @@ const PAGES = [
 
 // The sidebar entries the fixture machine has, besides one per disk.
 const ENTRIES = ['CPU', 'Memory', 'Wi-Fi', 'Ethernet'];
-
-// True once the view of `arguments[0]` is shown, its figures have arrived and its graph and
-// every sidebar graph hold a few samples.
-const VIEW_READY = `
-  const [key, samples] = arguments;
-  const view = [...document.querySelectorAll('[data-view]')].find((v) => v.dataset.view === key);
-  if (!view || view.style.display === 'none' || view.offsetHeight === 0) return false;
-  if (key === 'CPU' && view.textContent.includes('Fetching CPU data')) return false;
-  const graphs = [...view.querySelectorAll('[data-graph]'), ...document.querySelectorAll('[data-entry] [data-graph]')];
-  return graphs.length > 1 && graphs.every((g) => (g.dataset.labels ?? '').split(' ').filter(Boolean).length >= samples);`;
-
-// No finite animation or transition is running.
-const SETTLED = `return document.getAnimations().every((a) =>
-  a.playState !== 'running' || a.effect?.getTiming().iterations === Infinity)`;
 
 // Scrolls the page's main scrolling area (the largest one outside the navigation bar and the
 // performance sidebar) to screen number arguments[0], counted from 0, and tells whether more
@@ -260,17 +246,13 @@ async function tourLanguage(app, language, problems, samples = SAMPLES) {
 // Polls `script` until it answers true while the page reloads: a script that meets the old
 // document as it goes away fails, and is simply tried again.
 async function waitThroughReload(app, script) {
-  const until = Date.now() + waitMs;
-  for (;;) {
-    let lastError;
-    try {
-      if (await app.execute(script)) return;
-    } catch (error) {
+  let lastError;
+  const loaded = () =>
+    app.execute(script).catch((error) => {
       lastError = error;
-    }
-    if (Date.now() > until) throw new Error(`the page did not load again: ${lastError ?? script}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
+      return false;
+    });
+  await until(() => `the page to load again: ${lastError ?? script}`, loaded, { timeoutMs: waitMs, intervalMs: 100 });
 }
 
 const allLanguages = process.env.QV_TOUR_LANGUAGES === 'all';

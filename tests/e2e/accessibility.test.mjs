@@ -7,9 +7,10 @@ import { execFile } from 'node:child_process';
 import { after, before, describe, test } from 'node:test';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { childPids, repoRoot, start } from './lib/app.mjs';
-import { startSessionBus } from './lib/processes.mjs';
+import { childPids, repoRoot, start } from '../../harness/app.mjs';
+import { startSessionBus } from '../../harness/processes.mjs';
 import { KEYS, pressKeys } from './lib/input.mjs';
+import { until } from './lib/page.mjs';
 
 const run = promisify(execFile);
 
@@ -35,15 +36,13 @@ describe('the accessibility tree', () => {
     return nodes.slice(at + 1, end < 0 ? undefined : end);
   };
   // Polls the tree until `pick` finds what it looks for.
-  async function waitForTree(pick, what, options) {
-    const until = Date.now() + 30000;
-    for (;;) {
+  function waitForTree(pick, what, options) {
+    const look = async () => {
       const nodes = await tree(options);
       const found = pick(nodes);
-      if (found) return { nodes, found };
-      if (Date.now() > until) throw new Error(`the accessibility tree never showed ${what}`);
-      await new Promise((r) => setTimeout(r, 200));
-    }
+      return found && { nodes, found };
+    };
+    return until(`the accessibility tree to show ${what}`, look, { timeoutMs: 30000 });
   }
 
   before(async () => {

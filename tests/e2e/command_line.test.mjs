@@ -7,12 +7,12 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { describe, test } from 'node:test';
 import { promisify } from 'node:util';
-import { appBinary, isRunning, repoRoot, startXvfb } from './lib/app.mjs';
-import { startSessionBus, stop } from './lib/processes.mjs';
+import { appBinary, isRunning, repoRoot, startXvfb } from '../../harness/app.mjs';
+import { startSessionBus, stop } from '../../harness/processes.mjs';
+import { endedWithin, until } from './lib/page.mjs';
 
 const callTool = join(dirname(appBinary), '../../quorvane-call');
 const projectVersion = readFileSync(join(repoRoot, 'CMakeLists.txt'), 'utf8').match(/^project\(quorvane VERSION (\S+)/m)[1];
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // An environment without a display, a session bus or automation, and a scratch settings home.
 function bareEnv(scratch, extra = {}) {
@@ -81,15 +81,6 @@ const isQuorvane = (w) => w.name === 'quorvane' && w.wmClass === '"quorvane" "Qu
 // The top-most of the program's windows and the cover (other windows are never mapped).
 const topmost = (display) => topLevels(display).find((w) => isQuorvane(w) || w.name === 'xmessage');
 
-// Generous: on a machine busy with builds WebKit takes its time to start.
-async function until(what, check, timeoutMs = 60000) {
-  for (const end = Date.now() + timeoutMs; ; await sleep(200)) {
-    const value = check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-  }
-}
-
 describe('one window per desktop session', () => {
   // Under automation or without a session bus every launch is on its own; a private bus stands
   // in for the desktop session's.
@@ -130,7 +121,7 @@ describe('one window per desktop session', () => {
         const second = launch();
         await until('a window of the program on top', () => isQuorvane(topmost(xvfb.display)));
         if (windows === 1) {
-          const ended = await Promise.race([second.ended, sleep(30000).then(() => 'still running')]);
+          const ended = await endedWithin(second.ended, 30000);
           assert.equal(ended, 0, second.stderrText);
         } else {
           await until(`${windows} windows`, () => topLevels(xvfb.display).filter(isQuorvane).length === windows);

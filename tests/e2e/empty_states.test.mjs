@@ -5,9 +5,8 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { repoRoot, start } from './lib/app.mjs';
-
-const screenshots = process.env.QV_SCREENSHOT_DIR ?? join(repoRoot, 'build/e2e-screenshots');
+import { repoRoot, start } from '../../harness/app.mjs';
+import { screenshots } from './lib/page.mjs';
 
 let app;
 before(async () => {

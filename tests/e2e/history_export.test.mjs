@@ -7,8 +7,8 @@ import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
-import { repoRoot, start } from './lib/app.mjs';
-import { startSessionBus } from './lib/processes.mjs';
+import { repoRoot, start } from '../../harness/app.mjs';
+import { startSessionBus } from '../../harness/processes.mjs';
 
 const run = promisify(execFile);
 

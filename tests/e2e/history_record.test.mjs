@@ -1,5 +1,5 @@
 // The recorded history without a window: `quorvane --record` on the fixture machine made to run
-// (scripts/tour-machine.mjs), its single-writer lock, a clean stop on SIGTERM, a SIGKILL in the
+// (harness/live_machine.mjs), its single-writer lock, a clean stop on SIGTERM, a SIGKILL in the
 // middle, and `quorvane --export` of what it recorded. No display, no session bus.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
@@ -7,21 +7,11 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { liveMachine } from '../../scripts/tour-machine.mjs';
-import { appBinary, repoRoot } from './lib/app.mjs';
+import { appBinary, repoRoot } from '../../harness/app.mjs';
+import { liveMachine } from '../../harness/live_machine.mjs';
+import { pause, until } from './lib/page.mjs';
 
 const callTool = join(dirname(appBinary), '../../quorvane-call');
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function until(what, check, timeoutMs = 60000) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(200);
-  }
-}
 
 describe('quorvane --record and --export on a running fixture machine', () => {
   let machine;
@@ -58,9 +48,9 @@ describe('quorvane --record and --export on a running fixture machine', () => {
     const second = spawnSync(appBinary, ['--record'], { env, encoding: 'utf8', timeout: 20000 });
     assert.equal(second.status, 1);
     assert.match(second.stderr, /another recorder \(service\) already records the history/);
-    // The recorder's own clock is what this waits for: three 2 s periods, fewer than a batch of
-    // 10 samples, so nothing is written before the stop and everything by it.
-    await sleep(7000);
+    // A genuine pause: time itself must pass on the recorder's own clock, three 2 s periods, fewer
+    // than a batch of 10 samples, so nothing is written before the stop and everything by it.
+    await pause(7000);
     assert.equal(span().newest, null);
     const stoppedAt = Date.now();
     recorder.kill('SIGTERM');
@@ -81,7 +71,7 @@ describe('quorvane --record and --export on a running fixture machine', () => {
     // The busiest process is one of those the running machine makes work.
     const { value: at } = call('get_processes_at', { time: s.newest });
     assert.equal(at.time, s.newest);
-    // (scripts/tour-machine.mjs makes 2044, 2101, 1388 and 2977 work; the others stay idle.)
+    // (harness/live_machine.mjs makes 2044, 2101, 1388 and 2977 work; the others stay idle.)
     assert.ok(['firefox-esr', 'Web Content', 'gnome-shell', 'make'].includes(at.processes[0].name), JSON.stringify(at.processes[0]));
     assert.ok(at.processes[0].cpu > 0);
     assert.equal(at.processes[0].rank, 1);
@@ -90,7 +80,7 @@ describe('quorvane --record and --export on a running fixture machine', () => {
   test('a recorder killed with SIGKILL leaves a history that opens, and the lock free', async () => {
     const before = span().newest;
     const recorder = record();
-    await until('a batch written after the kill-free run', () => span().newest > before, 60000);
+    await until('a batch written after the kill-free run', () => span().newest > before);
     recorder.kill('SIGKILL');
     await recorder.exited;
     const s = span();

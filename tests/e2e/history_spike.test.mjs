@@ -8,9 +8,9 @@ import { mkdirSync, mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node
 import { availableParallelism, setPriority, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { repoRoot, start } from './lib/app.mjs';
+import { start } from '../../harness/app.mjs';
+import { screenshots, until } from './lib/page.mjs';
 
-const screenshots = process.env.QV_SCREENSHOT_DIR ?? join(repoRoot, 'build/e2e-screenshots');
 const BURNER = 'qv-spike-burn';
 const BURN_SECONDS = 20;
 
@@ -48,16 +48,6 @@ function burn(dir) {
     child.once('error', reject);
     child.once('exit', (code) => (code === 0 ? resolve() : reject(new Error(`burner exited with ${code}`))));
   });
-}
-
-async function until(what, read, timeoutMs = 60000) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await read();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 250));
-  }
 }
 
 describe('a spike in the recorded history', () => {
@@ -130,12 +120,13 @@ describe('a spike in the recorded history', () => {
                names: rows.map((r) => r.dataset.process),
                cpus: rows.map((r) => parseFloat(r.cells[3].textContent)) };`;
     let last;
-    const rows = await until('the panel of the clicked moment', async () => {
-      last = await app.execute(PANEL);
-      return last.names ? last : null;
-    }).catch((error) => {
-      throw new Error(`${error.message} (${last?.shown})`);
-    });
+    const rows = await until(
+      () => `the panel of the clicked moment (${last?.shown})`,
+      async () => {
+        last = await app.execute(PANEL);
+        return last.names ? last : null;
+      },
+    );
     await app.screenshot(join(screenshots, 'history-spike-panel.png'));
     // The time of the moment (a moment of yesterday, in a run across midnight, names its day too).
     assert.match(rows.title, /^At \d\d:\d\d:\d\d/);

@@ -1,10 +1,10 @@
 // The window's smallest size, and the layout check the tour runs on every page
-// (lib/layout.mjs): that it finds text that does not fit or is drawn over other text, and lets
+// (harness/layout.mjs): that it finds text that does not fit or is drawn over other text, and lets
 // pass text cut on purpose with an ellipsis whose whole text shows on hover.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { start } from './lib/app.mjs';
-import { LAYOUT_FAULTS } from './lib/layout.mjs';
+import { start } from '../../harness/app.mjs';
+import { LAYOUT_FAULTS } from '../../harness/layout.mjs';
 
 // Puts a box of test elements in place of the page, each given as [style, title or null, text].
 const ADD_SAMPLES = `

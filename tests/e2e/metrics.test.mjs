@@ -7,25 +7,12 @@ import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'no
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { appBinary } from './lib/app.mjs';
-import { freePort, stop } from './lib/processes.mjs';
+import { appBinary } from '../../harness/app.mjs';
+import { freePort, stop } from '../../harness/processes.mjs';
+import { until } from './lib/page.mjs';
 
 const PROMETHEUS = '/usr/bin/prometheus';
 const PROMTOOL = '/usr/bin/promtool';
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-
-
-// Polls `get` (an async function) until it gives a value, for at most `ms`.
-async function until(get, ms, what) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const value = await get().catch(() => undefined);
-    if (value !== undefined) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(250);
-  }
-}
 
 // The value of one sample line (`name value`) of an exposition text.
 const sampleOf = (text, name) => {
@@ -95,7 +82,10 @@ describe('the metrics endpoint scraped by Prometheus', { skip: !existsSync(PROME
       served.set(sampleOf(text, 'quorvane_sample_timestamp_seconds'), sampleOf(text, 'quorvane_memory_used_bytes'));
       return text;
     };
-    await until(scrape, 30000, `the recorder's first sample\n${recorderLog}`);
+    // (A refused connection is an endpoint not listening yet.)
+    await until(() => `the recorder's first sample\n${recorderLog}`, () => scrape().catch(() => undefined), {
+      timeoutMs: 30000,
+    });
     assert.match(text, /^# TYPE quorvane_memory_used_bytes gauge$/m);
 
     // Both series of one instant query come from Prometheus' latest scrape: the same text.
@@ -110,14 +100,14 @@ describe('the metrics endpoint scraped by Prometheus', { skip: !existsSync(PROME
       return time === undefined || memory === undefined ? undefined : { time: Number(time), memory: Number(memory) };
     };
     // Keeps scraping alongside, so every instant Prometheus may have stored is known here.
+    const samePair = async () => {
+      await scrape();
+      const pair = await latestPair();
+      return pair && served.has(pair.time) ? { ...pair, recorder: served.get(pair.time) } : undefined;
+    };
     const match = await until(
-      async () => {
-        await scrape();
-        const pair = await latestPair();
-        return pair && served.has(pair.time) ? { ...pair, recorder: served.get(pair.time) } : undefined;
-      },
-      60000,
-      `Prometheus to scrape the endpoint\n${prometheusLog.slice(-2000)}`,
+      () => `Prometheus to scrape the endpoint\n${prometheusLog.slice(-2000)}`,
+      () => samePair().catch(() => undefined),
     );
     assert.equal(match.memory, match.recorder, JSON.stringify(match));
     // And it is this machine's figure: total less available, within what moves in seconds.

@@ -3,9 +3,9 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { repoRoot, start } from './lib/app.mjs';
+import { start } from '../../harness/app.mjs';
+import { screenshots, SETTLED } from './lib/page.mjs';
 
-const screenshots = process.env.QV_SCREENSHOT_DIR ?? join(repoRoot, 'build/e2e-screenshots');
 const ALT = '\uE00A';
 
 let app;
@@ -42,8 +42,8 @@ test('Alt+2 switches to the performance page', async () => {
   await app.waitFor(`return document.querySelector('main')?.dataset.currentPage === 'Performance'`);
   const current = await app.execute(`return document.querySelector('nav [aria-current="page"]')?.dataset.page`);
   assert.equal(current, 'Performance');
-  // Let the view paint the new page before the picture is taken.
-  await new Promise((r) => setTimeout(r, 1000));
+  // The picture once the new page has finished drawing itself in.
+  await app.waitFor(SETTLED);
   mkdirSync(screenshots, { recursive: true });
   await app.screenshot(join(screenshots, 'shell-performance.png'));
 });

@@ -6,14 +6,13 @@ import { cpSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { repoRoot, start } from './lib/app.mjs';
+import { fakeNvml, repoRoot, start } from '../../harness/app.mjs';
+import { eventually, screenshots, SETTLED, VIEW_READY } from './lib/page.mjs';
 
-const screenshots = process.env.QV_SCREENSHOT_DIR ?? join(repoRoot, 'build/e2e-screenshots');
 const fixture = join(repoRoot, 'tests/fixtures/machine-full');
 // The processor and memory files of an 8-core machine with 16.71 GB, laid over the fixture
 // machine where it has none of its own.
 const processorAndMemory = join(repoRoot, 'tests/fixtures/proc-ryzen7-16g');
-const fakeNvml = process.env.QV_FAKE_NVML_DIR ?? join(repoRoot, 'build/tests/fake_nvml');
 
 // The entry keys of the sidebar, in order.
 const ENTRIES = 'return [...document.querySelectorAll("[data-entry]")].map((e) => e.dataset.entry)';
@@ -25,16 +24,6 @@ const VIEW_TEXTS = `
   const figures = {};
   for (const f of view.querySelectorAll('[data-figure]')) figures[f.dataset.figure] = f.textContent;
   return { subtitle: view.querySelector('h2')?.textContent ?? '', figures };`;
-
-// Runs `read` until `check` accepts its value or 15 s pass; gives the last value either way.
-async function eventually(read, check) {
-  const until = Date.now() + 15000;
-  for (;;) {
-    const value = await read();
-    if (check(value) || Date.now() > until) return value;
-    await new Promise((r) => setTimeout(r, 200));
-  }
-}
 
 function buildSysroot() {
   const root = mkdtempSync(join(tmpdir(), 'quorvane-performance-'));
@@ -87,8 +76,9 @@ describe('the performance page', () => {
         (t) => t !== null && check(t),
       );
       assert.ok(texts && check(texts), `view ${key} shows ${JSON.stringify(texts)}`);
-      // Let the graph take a few ticks before the picture.
-      await new Promise((r) => setTimeout(r, 2500));
+      // The picture once the graphs hold a few samples and nothing moves any more.
+      await app.waitFor(VIEW_READY, { timeoutMs: 20000, args: [key, 3] });
+      await app.waitFor(SETTLED);
       await app.screenshot(join(screenshots, `performance-${key.replace(/[^A-Za-z0-9]/g, '')}.png`));
     }
   });

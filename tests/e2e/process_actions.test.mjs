@@ -9,10 +9,9 @@ import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSy
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { isRunning, repoRoot, start } from './lib/app.mjs';
+import { isRunning, start } from '../../harness/app.mjs';
 import { doubleClick, KEYS, pressKeys, pressXKey, rightClick } from './lib/input.mjs';
-
-const screenshots = process.env.QV_SCREENSHOT_DIR ?? join(repoRoot, 'build/e2e-screenshots');
+import { endedWithin, screenshots, search } from './lib/page.mjs';
 
 const ROWS = `[...document.querySelectorAll('tbody tr.row')].map((tr) => [...tr.cells].map((td) => td.textContent))`;
 // The one row the search leaves, when it shows `name` (and, when given, the state `state`).
@@ -23,18 +22,6 @@ const ONE_ROW = `const [name, state] = arguments; const rows = ${ROWS};
 const TRAPPER = `trap 'kill "$s"; exit 3' TERM
 sleep 600 & s=$!
 wait "$s"`;
-
-// Opens the search box afresh (closing it first clears what an earlier test typed) and types.
-async function search(app, text) {
-  if (await app.execute(`return document.querySelector('[data-role="search-box"]') !== null`)) {
-    await app.click(await app.findElement('[data-role="search-toggle"]'));
-  }
-  await app.click(await app.findElement('[data-role="search-toggle"]'));
-  await app.sendKeys(await app.findElement('[data-role="search-box"]'), text);
-}
-
-// Resolves with how the child ended, or 'still running' after 15 s.
-const endOf = (ended) => Promise.race([ended, new Promise((r) => setTimeout(() => r('still running'), 15000))]);
 
 function stateLetter(pid) {
   const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
@@ -105,7 +92,7 @@ describe('actions on a process', () => {
     await app.screenshot(join(screenshots, 'process-menu.png'));
     await app.click(await app.findElement('[data-role="process-menu"] [data-action="term"]'));
     // Its trap ran: it left with its own code, not killed by the signal.
-    assert.deepEqual(await endOf(p.ended), { code: 3, signal: null });
+    assert.deepEqual(await endedWithin(p.ended), { code: 3, signal: null });
   });
 
   test('Stop then Continue from the menu show in the state column', async () => {
@@ -193,6 +180,6 @@ describe('actions on a process', () => {
 
     await app.click(await app.findElement('tbody tr.row td:nth-child(4)'));
     await pressKeys(app, KEYS.Delete);
-    assert.deepEqual(await endOf(p.ended), { code: 3, signal: null });
+    assert.deepEqual(await endedWithin(p.ended), { code: 3, signal: null });
   });
 });

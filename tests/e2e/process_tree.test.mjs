@@ -8,9 +8,8 @@ import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'nod
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { childPids, isRunning, repoRoot, start } from './lib/app.mjs';
-
-const screenshots = process.env.QV_SCREENSHOT_DIR ?? join(repoRoot, 'build/e2e-screenshots');
+import { childPids, isRunning, start } from '../../harness/app.mjs';
+import { screenshots, search } from './lib/page.mjs';
 
 // The drawn rows as [pid, name, aria-level, class] (the PID column is the second, Name the fourth).
 const ROWS = `[...document.querySelectorAll('tbody tr.row')].map((tr) =>
@@ -49,17 +48,6 @@ async function press(app, keys, held = null) {
   if (held) actions.push({ type: 'keyUp', value: held });
   await app.session.call('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
   await app.session.call('DELETE', '/actions');
-}
-
-// Opens the search box afresh (closing it clears what an earlier test typed) and types; an
-// empty text leaves it closed.
-async function search(app, text) {
-  if (await app.execute(`return document.querySelector('[data-role="search-box"]') !== null`)) {
-    await app.click(await app.findElement('[data-role="search-toggle"]'));
-  }
-  if (text === '') return;
-  await app.click(await app.findElement('[data-role="search-toggle"]'));
-  await app.sendKeys(await app.findElement('[data-role="search-box"]'), text);
 }
 
 // Waits until the drawn rows' [pid, name] pairs are exactly `expected`, in order.

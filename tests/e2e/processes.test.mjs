@@ -9,9 +9,8 @@ import { copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'nod
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { isRunning, repoRoot, start } from './lib/app.mjs';
-
-const screenshots = process.env.QV_SCREENSHOT_DIR ?? join(repoRoot, 'build/e2e-screenshots');
+import { isRunning, start } from '../../harness/app.mjs';
+import { endedWithin, screenshots, search } from './lib/page.mjs';
 
 // The page's rows as the user sees them: the texts of each drawn row's cells.
 const ROWS = `return [...document.querySelectorAll('tbody tr.row')].map((tr) =>
@@ -33,18 +32,6 @@ function spawnHolder(dir, name, bytes) {
   const ended = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
   return { child, ended };
 }
-
-// Opens the search box afresh (closing it first clears what an earlier test typed) and types.
-async function search(app, text) {
-  if (await app.execute(`return document.querySelector('[data-role="search-box"]') !== null`)) {
-    await app.click(await app.findElement('[data-role="search-toggle"]'));
-  }
-  await app.click(await app.findElement('[data-role="search-toggle"]'));
-  await app.sendKeys(await app.findElement('[data-role="search-box"]'), text);
-}
-
-// Resolves with how the child ended, or 'still running' after 15 s.
-const endOf = (ended) => Promise.race([ended, new Promise((r) => setTimeout(() => r('still running'), 15000))]);
 
 describe('the processes page', () => {
   let app;
@@ -115,7 +102,7 @@ describe('the processes page', () => {
     await app.screenshot(join(screenshots, 'processes-selected.png'));
     await app.click(await app.findElement('[data-role="kill-process"]'));
 
-    assert.deepEqual(await endOf(targetEnded), { code: null, signal: 'SIGKILL' });
+    assert.deepEqual(await endedWithin(targetEnded), { code: null, signal: 'SIGKILL' });
     assert.ok(!isRunning(target.pid));
     // At the next refresh the row is gone; the search still applies, so nothing is left.
     await app.waitFor(`return document.querySelectorAll('tbody tr.row').length === 0`, { timeoutMs: 15000 });
@@ -144,7 +131,7 @@ describe('the processes page', () => {
       await app.screenshot(join(screenshots, 'processes-selection-moved.png'));
 
       await app.click(await app.findElement('[data-role="kill-process"]'));
-      assert.deepEqual(await endOf(a.ended), { code: null, signal: 'SIGKILL' });
+      assert.deepEqual(await endedWithin(a.ended), { code: null, signal: 'SIGKILL' });
       assert.ok(isRunning(b.child.pid), 'the process that moved under the highlight still runs');
       // At the next refresh a's row is gone: the selection ends with it and the bar hides.
       await app.waitFor(`const rows = ${ROWS.slice('return '.length)};

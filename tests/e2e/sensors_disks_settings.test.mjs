@@ -6,21 +6,11 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { repoRoot, start } from './lib/app.mjs';
+import { repoRoot, start } from '../../harness/app.mjs';
+import { eventually, screenshots, SETTLED } from './lib/page.mjs';
 
-const screenshots = process.env.QV_SCREENSHOT_DIR ?? join(repoRoot, 'build/e2e-screenshots');
 const fixture = join(repoRoot, 'tests/fixtures/machine-full');
 const hasSensors = ['sys/class/hwmon', 'sys/class/power_supply'].every((d) => existsSync(join(fixture, d)));
-
-// Runs `read` until `check` accepts its value or 15 s pass; gives the last value either way.
-async function eventually(read, check) {
-  const until = Date.now() + 15000;
-  for (;;) {
-    const value = await read();
-    if (check(value) || Date.now() > until) return value;
-    await new Promise((r) => setTimeout(r, 200));
-  }
-}
 
 // What the colour chooser does when the user picks a colour: a new value and an input event.
 const PICK_COLOR = `
@@ -39,7 +29,7 @@ describe('the settings, sensors and disks pages', () => {
     await app.waitFor(`return document.querySelector('main')?.dataset.currentPage === '${key}'`);
   };
   const picture = async (name) => {
-    await new Promise((r) => setTimeout(r, 2500)); // fills and bars finish growing
+    await app.waitFor(SETTLED); // fills and bars finish growing
     await app.screenshot(join(screenshots, name));
   };
 

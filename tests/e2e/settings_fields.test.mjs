@@ -5,9 +5,9 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { repoRoot, start } from './lib/app.mjs';
+import { start } from '../../harness/app.mjs';
+import { eventually, screenshots } from './lib/page.mjs';
 
-const screenshots = process.env.QV_SCREENSHOT_DIR ?? join(repoRoot, 'build/e2e-screenshots');
 const CONTROL = '\uE009';
 const BACKSPACE = '\uE003';
 const TAB = '\uE004';
@@ -37,9 +37,7 @@ async function press(keys, held = null) {
 }
 
 async function waitForSaved(value) {
-  const until = Date.now() + 10000;
-  while (saved() !== value && Date.now() < until) await new Promise((r) => setTimeout(r, 100));
-  assert.equal(saved(), value);
+  assert.equal(await eventually(saved, (v) => v === value, { timeoutMs: 10000, intervalMs: 100 }), value);
 }
 
 test('an update-time field keeps what is typed and saves only whole periods', async () => {

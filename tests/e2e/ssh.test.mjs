@@ -10,10 +10,10 @@ import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:f
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { appBinary, repoRoot, start } from './lib/app.mjs';
+import { appBinary, repoRoot, start } from '../../harness/app.mjs';
 import { SSHD, SshServer } from './lib/sshd.mjs';
+import { screenshots, search } from './lib/page.mjs';
 
-const screenshots = process.env.QV_SCREENSHOT_DIR ?? join(repoRoot, 'build/e2e-screenshots');
 const buildDir = join(dirname(appBinary), '../..'); // where quorvane-call is built
 const fixture = join(repoRoot, 'tests/fixtures/machine-full');
 
@@ -30,11 +30,6 @@ const STALE = `return document.querySelector('main')?.dataset.stale === 'true';`
 const rowsNamed = (name) =>
   `return [...document.querySelectorAll('tbody tr.row')].filter((tr) =>
     [...tr.cells].some((td) => td.textContent === ${JSON.stringify(name)})).length;`;
-
-async function search(app, text) {
-  await app.click(await app.findElement('[data-role="search-toggle"]'));
-  await app.sendKeys(await app.findElement('[data-role="search-box"]'), text);
-}
 
 describe('the window on another machine over ssh', { skip: !existsSync(SSHD) && `${SSHD} is not installed` }, () => {
   let sshd;

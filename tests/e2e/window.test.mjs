@@ -7,11 +7,10 @@ import { existsSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { dirname, extname, join, relative, sep } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { appBinary, childPids, isRunning, repoRoot, start } from './lib/app.mjs';
+import { appBinary, childPids, isRunning, repoRoot, start } from '../../harness/app.mjs';
+import { eventually, pause, screenshots } from './lib/page.mjs';
 
-const screenshots = process.env.QV_SCREENSHOT_DIR ?? join(repoRoot, 'build/e2e-screenshots');
 const comm = (pid) => readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // The page directory the program under test embedded: QV_PAGE_DIR of its build.
 const cache = join(dirname(appBinary), '../../CMakeCache.txt');
@@ -149,13 +148,16 @@ describe('the window', () => {
       assert.equal(opened, 'null');
       for (const target of [`${outside}/navigate`, 'file:///etc/hostname', 'data:text/html,outside']) {
         await app.execute('location.href = arguments[0]', [target]);
-        await sleep(500);
+        // A genuine pause: what is checked is that nothing happens, so the navigation is given
+        // time to happen before the address is read.
+        await pause(500);
         assert.equal(await app.url(), 'quorvane://app/index.html', target);
       }
       await app.session.setTimeouts({ pageLoad: 2000 });
       await app.session.navigate(`${outside}/webdriver`).catch(() => {});
       assert.equal(await app.url(), 'quorvane://app/index.html');
-      await sleep(500);
+      // A genuine pause, as above: a request that would come is given time to arrive.
+      await pause(500);
       assert.deepEqual(hits, []);
     } finally {
       server.close();
@@ -199,23 +201,22 @@ test('a crashed web process gets the page loaded again', async () => {
     await app.waitFor(`return document.querySelectorAll('nav li button').length === 4 && document.fonts.status === 'loaded'`);
     // The strip as drawn once the page has settled: the same in two looks 300 ms apart (the
     // first draw may come late on a busy machine, and the font may arrive after it).
-    let drawn = topStrip();
-    for (const until = Date.now() + 20000; Date.now() < until; ) {
-      await sleep(300);
-      const again = topStrip();
-      if (Math.abs(again - drawn) < 0.001) break;
-      drawn = again;
-    }
+    let drawn;
+    const steady = () => {
+      const before = drawn;
+      drawn = topStrip();
+      return before !== undefined && Math.abs(drawn - before) < 0.001;
+    };
+    await eventually(steady, Boolean, { timeoutMs: 20000, intervalMs: 300 });
     const pid = app.pid();
     const webProcess = childPids(pid).find((p) => comm(p) === 'WebKitWebProces');
     assert.ok(webProcess, 'the page runs in a web process of the program');
     process.kill(webProcess, 'SIGKILL');
-    let redrawn = false;
-    for (const until = Date.now() + 20000; !redrawn && Date.now() < until; await sleep(200)) {
+    const redrawn = () => {
       const fresh = childPids(pid).some((p) => p !== webProcess && comm(p) === 'WebKitWebProces');
-      redrawn = fresh && Math.abs(topStrip() - drawn) < 0.01;
-    }
-    assert.ok(redrawn, 'the page is drawn again by a new web process');
+      return fresh && Math.abs(topStrip() - drawn) < 0.01;
+    };
+    assert.ok(await eventually(redrawn, Boolean, { timeoutMs: 20000 }), 'the page is drawn again by a new web process');
     assert.ok(isRunning(pid));
     assert.match(app.output(), /the page's web process crashed; loading the page again/);
   } finally {
@@ -235,8 +236,8 @@ test('closing the window ends the program, even with commands still running', as
       window.__quorvane_post({ cmd: 'get_network', callback: 1, error: 2 });
       window.__quorvane_post({ cmd: 'get_disks', callback: 3, error: 4 });
       window.close();`).catch(() => {});
-    for (const until = Date.now() + 20000; isRunning(pid) && Date.now() < until; ) await sleep(100);
-    assert.equal(isRunning(pid), false);
+    const running = () => isRunning(pid);
+    assert.equal(await eventually(running, (r) => !r, { timeoutMs: 20000, intervalMs: 100 }), false);
   } finally {
     await app.close();
   }

@@ -13,16 +13,11 @@ import { execFileSync, spawn } from 'node:child_process';
 import { chmodSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir, userInfo } from 'node:os';
 import { join } from 'node:path';
-import { childPids } from './app.mjs';
-import { freePort } from './processes.mjs';
+import { descendants } from '../../../harness/app.mjs';
+import { freePort } from '../../../harness/processes.mjs';
 
 export const SSHD = '/usr/sbin/sshd';
 
-
-// Every process below `pid`, deepest first.
-function descendants(pid) {
-  return childPids(pid).flatMap((child) => [...descendants(child), child]);
-}
 
 export class SshServer {
   // `path`: the PATH of the sessions it starts (where the remote side finds quorvane-call).

@@ -1,5 +1,7 @@
-// A small W3C WebDriver client over fetch: just the endpoints the end-to-end tests use.
+// A small W3C WebDriver client over fetch: just the endpoints the tests, the tour and the benches
+// use.
 // https://www.w3.org/TR/webdriver2/ ; every answer is {value: ...}, errors carry value.error.
+import { until } from './wait.mjs';
 
 const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
 
@@ -10,8 +12,8 @@ export class WebDriverError extends Error {
   }
 }
 
-// No WebDriver call of these tests takes a minute; one that does has hung, and fails with its
-// name instead of waiting for the HTTP client's five-minute limit.
+// No WebDriver call of the tests, the tour or the benches takes a minute; one that does has hung,
+// and fails with its name instead of waiting for the HTTP client's five-minute limit.
 const REQUEST_TIMEOUT_MS = Number(process.env.QV_WEBDRIVER_TIMEOUT_MS ?? 60000);
 
 async function request(baseUrl, method, path, body) {
@@ -35,19 +37,10 @@ async function request(baseUrl, method, path, body) {
   return answer.value;
 }
 
-// The driver is ready when GET /status says so.
+// The driver is ready when GET /status says so (an error is a driver not listening yet).
 export async function waitForDriver(baseUrl, timeoutMs = 10000) {
-  const until = Date.now() + timeoutMs;
-  for (;;) {
-    try {
-      const status = await request(baseUrl, 'GET', '/status');
-      if (status.ready) return;
-    } catch {
-      // not listening yet
-    }
-    if (Date.now() > until) throw new Error(`WebDriver at ${baseUrl} did not start`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
+  const ready = () => request(baseUrl, 'GET', '/status').then((status) => status.ready, () => false);
+  await until(`WebDriver at ${baseUrl} to start`, ready, { timeoutMs, intervalMs: 100 });
 }
 
 export class Session {

@@ -1,4 +1,5 @@
-// Small helpers the end-to-end tests share for the processes they start beside the program.
+// Small helpers for the processes started beside the program: a free port and a clean stop for
+// the launcher's WebDriver and Xvfb, and a private session bus for the tests that need one.
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:net';
 

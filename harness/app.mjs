@@ -1,6 +1,6 @@
-// Starts the real program for an end-to-end test: its own Xvfb display, WebKitWebDriver on a
-// free port, a WebDriver session that launches the program binary with QUORVANE_AUTOMATION=1,
-// and a fresh, empty XDG_CONFIG_HOME. close() tears all of it down.
+// Starts the real program for an end-to-end test, the tour or a bench: its own Xvfb display,
+// WebKitWebDriver on a free port, a WebDriver session that launches the program binary with
+// QUORVANE_AUTOMATION=1, and a fresh, empty XDG_CONFIG_HOME. close() tears all of it down.
 //
 //   const app = await start({ sysroot: 'tests/fixtures/...', env: { LANG: 'C' } });
 //   await app.waitFor('return document.querySelector("#root").childElementCount > 0');
@@ -15,10 +15,14 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { freePort, stop } from './processes.mjs';
+import { until } from './wait.mjs';
 import { Session, waitForDriver } from './webdriver.mjs';
 
-export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
+export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 export const appBinary = process.env.QV_APP_BINARY ?? join(repoRoot, 'build/src/app/quorvane');
+// The fake NVML library the native tests build, for a graphics card on the fixture machine
+// (through LD_LIBRARY_PATH); QV_FAKE_NVML_DIR overrides it.
+export const fakeNvml = process.env.QV_FAKE_NVML_DIR ?? join(repoRoot, 'build/tests/fake_nvml');
 
 
 // Xvfb picks a free display itself and writes its number on the descriptor given by -displayfd.
@@ -55,6 +59,11 @@ export function childPids(pid) {
     }
   }
   return children;
+}
+
+// Every process below `pid`, deepest first.
+export function descendants(pid) {
+  return childPids(pid).flatMap((child) => [...descendants(child), child]);
 }
 
 export function isRunning(pid) {
@@ -139,14 +148,8 @@ export async function start({ env = {}, sysroot, args = [] } = {}) {
         return png;
       },
       // Polls a script until it returns a truthy value, which it gives back.
-      async waitFor(script, { timeoutMs = 10000, args = [] } = {}) {
-        const until = Date.now() + timeoutMs;
-        for (;;) {
-          const value = await session.execute(script, args);
-          if (value) return value;
-          if (Date.now() > until) throw new Error(`timed out waiting for: ${script}`);
-          await new Promise((r) => setTimeout(r, 100));
-        }
+      waitFor(script, { timeoutMs = 10000, args = [] } = {}) {
+        return until(script, () => session.execute(script, args), { timeoutMs, intervalMs: 100 });
       },
       async close() {
         await session.delete().catch(() => {});

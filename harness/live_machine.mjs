@@ -1,7 +1,8 @@
-// A working copy of a fixture machine whose counters move, so that the tour's pictures show
-// what a running machine shows: processor load, per-process shares, disk and network speeds and
-// an uptime that advance, where the fixture's frozen files would give flat zero graphs and
-// processor shares of 0/0 (which the program reports as unknown).
+// A working copy of a fixture machine whose counters move, so that the tour's pictures and the
+// history the end-to-end tests record show what a running machine shows: processor load,
+// per-process shares, disk and network speeds and an uptime that advance, where the fixture's
+// frozen files would give flat zero graphs and processor shares of 0/0 (which the program
+// reports as unknown).
 //
 //   const machine = liveMachine('tests/fixtures/machine-full');   // machine.root: the copy
 //   ...
