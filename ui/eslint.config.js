@@ -5,8 +5,8 @@ import reactHooks from 'eslint-plugin-react-hooks';
 import globals from 'globals';
 import prettier from 'eslint-config-prettier';
 
-// Every folder of src/pages is a page; a page imports from the shell and i18n, never from
-// another page.
+// Every folder of src/pages is a page; a page imports from the shell, i18n and the contract,
+// never from another page.
 const pages = readdirSync(new URL('./src/pages', import.meta.url), { withFileTypes: true })
   .filter((entry) => entry.isDirectory())
   .map((entry) => entry.name);
@@ -43,19 +43,18 @@ export default tseslint.config(
   },
   ...pageBoundaries,
   {
-    // The shell mounts the pages in Shell.tsx; elsewhere it takes only their record types (for
-    // the command table).
-    files: ['src/shell/**/*.{ts,tsx}'],
-    ignores: ['src/shell/Shell.tsx'],
+    // The pages build on the shell, never the other way round: App.tsx hands the pages to the
+    // shell, and the records both read are in src/contract.ts.
+    files: ['src/shell/**/*.{ts,tsx}', 'src/contract.ts', 'src/i18n/**/*.{ts,tsx}'],
     rules: {
       'no-restricted-imports': [
         'error',
         {
           patterns: [
             {
-              regex: '^(\\.\\./)+pages/',
-              allowTypeImports: true,
-              message: 'The shell imports only types from a page.',
+              regex: '^(\\.\\./)*(\\./)?pages/',
+              message:
+                'Only App.tsx imports the pages: move what both need to the shell or the contract.',
             },
           ],
         },

@@ -1,6 +1,6 @@
 // The settings record as a new settings file gives it (the answer of `get_configs`), for canned
 // answers: `configWith({ language: 'de' })`.
-import type { ConfigData } from '../src/shell/config';
+import type { ConfigData } from '../src/contract';
 
 export const fileDefaults: ConfigData = {
   processes_update_time: 2000,

@@ -1,7 +1,8 @@
 import { useLayoutEffect, useRef } from 'react';
 import styled from 'styled-components';
 import { useTranslation } from 'react-i18next';
-import type { Connection, ConnectionNote } from './connection';
+import type { ConnectionNote } from './connection';
+import type { Connection } from '../contract';
 
 const Banner = styled.div<{ $alert: boolean }>`
   position: fixed;

@@ -5,7 +5,7 @@ import type { IconType } from 'react-icons';
 import { BsCpu, BsFloppy, BsSearch, BsSpeedometer2, BsThermometerHalf } from 'react-icons/bs';
 import { LuSettings2 } from 'react-icons/lu';
 import type { TranslationKey } from '../i18n';
-import type { NavbarConfig } from './config';
+import type { NavbarConfig } from '../contract';
 import { FOCUS_RING } from './focus';
 import type { PageKey } from './pages';
 import { usePageStore } from './pageStore';

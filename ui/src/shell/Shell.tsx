@@ -1,10 +1,5 @@
 import { useCallback, useLayoutEffect, useRef, useState, type ComponentType } from 'react';
 import styled from 'styled-components';
-import { ProcessesPage } from '../pages/processes';
-import { PerformancePage } from '../pages/performance';
-import { SensorsPage } from '../pages/sensors';
-import { DisksPage } from '../pages/disks';
-import { SettingsPage } from '../pages/settings';
 import { ConnectionBanner } from './ConnectionBanner';
 import { connectionNote } from './connection';
 import { Navbar } from './Navbar';
@@ -36,16 +31,14 @@ const ProcessesContainer = styled.div`
   overflow: hidden;
 `;
 
-const PAGES: Record<PageKey, ComponentType> = {
-  Proc: ProcessesPage,
-  Performance: PerformancePage,
-  Sensors: SensorsPage,
-  Disks: DisksPage,
-  Config: SettingsPage,
-};
+/** The page component shown for each destination. */
+export type PageTable = Readonly<Record<PageKey, ComponentType>>;
 
-/** The navigation bar and the content area showing the current page. */
-export function Shell() {
+/**
+ * The navigation bar and the content area showing the current page, one of `pages` (the app
+ * hands them in: the shell does not import the pages, which build on it).
+ */
+export function Shell({ pages }: { pages: PageTable }) {
   const [page, setPage] = useState<PageKey>(START_PAGE);
   const [searchOpen, setSearchOpen] = useState(false);
   const setProcessSearch = usePageStore((s) => s.setProcessSearch);
@@ -106,7 +99,7 @@ export function Shell() {
   }, [navigate, find]);
 
   // Keyed by page, so a page shown again starts from nothing.
-  const Page = PAGES[page];
+  const Page = pages[page];
   return (
     <Frame>
       <Navbar

@@ -4,26 +4,30 @@
 //
 // A command without an `args` entry takes no arguments.
 import type {
+  BatteryData,
   ConfigData,
-  DisksConfig,
-  HeatbarConfig,
-  LanguageConfig,
-  NavbarConfig,
-  PerformanceConfig,
-  ProcessesConfig,
-  SensorsConfig,
-} from './config';
-import type { Connection } from './connection';
-import type { Disk, TotalUsage } from './records';
-import type {
+  Connection,
   CpuInformations,
+  Disk,
+  DisksConfig,
   GpuInformations,
+  HeatbarConfig,
+  HistorySeries,
+  HistorySpan,
+  HwMonData,
+  LanguageConfig,
   Memory,
+  NavbarConfig,
   NetworkRecord,
-} from '../pages/performance/records';
-import type { HistorySeries, HistorySpan, ProcessesAt } from '../pages/performance/past/records';
-import type { ProcessDetails, ProcessRow, SignalName } from '../pages/processes/types';
-import type { BatteryData, HwMonData } from '../pages/sensors/records';
+  PerformanceConfig,
+  ProcessDetails,
+  ProcessesAt,
+  ProcessesConfig,
+  ProcessRow,
+  SensorsConfig,
+  SignalName,
+  TotalUsage,
+} from '../contract';
 
 export interface Commands {
   // Settings: each write takes its section's keys from `configs` and ignores the others.

@@ -1,88 +1,17 @@
+import type {
+  DisksConfig,
+  HeatbarConfig,
+  LanguageConfig,
+  NavbarConfig,
+  PerformanceConfig,
+  ProcessesConfig,
+  SensorsConfig,
+} from '../contract';
 import type { SettingsWriteOf } from './commands';
 
-// The settings record as the page sees it, and the page-side default object of each section.
+// The page-side default object of each settings section (the records are in the contract).
 // The defaults are what a page shows until the first `get_configs` answer arrives, and for good
 // if that read fails; in places they differ from the defaults of a new settings file.
-
-export interface ProcessesConfig {
-  processes_update_time: number;
-  processes_body_background_color: string;
-  processes_body_color: string;
-  processes_head_background_color: string;
-  processes_head_color: string;
-  processes_table_values: string[];
-}
-
-export interface PerformanceConfig {
-  performance_update_time: number;
-  performance_sidebar_background_color: string;
-  performance_sidebar_color: string;
-  performance_sidebar_selected_color: string;
-  performance_background_color: string;
-  performance_title_color: string;
-  performance_label_color: string;
-  performance_value_color: string;
-  performance_graph_color: string;
-  performance_sec_graph_color: string;
-}
-
-export interface SensorsConfig {
-  sensors_update_time: number;
-  sensors_background_color: string;
-  sensors_foreground_color: string;
-  sensors_boxes_background_color: string;
-  sensors_boxes_foreground_color: string;
-  sensors_battery_background_color: string;
-  sensors_battery_frame_color: string;
-  sensors_boxes_title_foreground_color: string;
-}
-
-export interface DisksConfig {
-  disks_update_time: number;
-  disks_background_color: string;
-  disks_boxes_background_color: string;
-  disks_name_foreground_color: string;
-  disks_size_foreground_color: string;
-  disks_partition_background_color: string;
-  disks_partition_usage_background_color: string;
-  disks_partition_name_foreground_color: string;
-  disks_partition_type_foreground_color: string;
-  disks_partition_usage_foreground_color: string;
-}
-
-export interface NavbarConfig {
-  navbar_background_color: string;
-  navbar_buttons_background_color: string;
-  navbar_buttons_foreground_color: string;
-  navbar_search_background_color: string;
-  navbar_search_foreground_color: string;
-}
-
-export interface HeatbarConfig {
-  heatbar_color_one: string;
-  heatbar_color_two: string;
-  heatbar_color_three: string;
-  heatbar_color_four: string;
-  heatbar_color_five: string;
-  heatbar_color_six: string;
-  heatbar_color_seven: string;
-  heatbar_color_eight: string;
-  heatbar_color_nine: string;
-  heatbar_color_ten: string;
-}
-
-export interface LanguageConfig {
-  language: string;
-}
-
-/** The whole record `get_configs` answers: fifty keys, flat. */
-export type ConfigData = ProcessesConfig &
-  PerformanceConfig &
-  SensorsConfig &
-  DisksConfig &
-  NavbarConfig &
-  HeatbarConfig &
-  LanguageConfig;
 
 export const processesDefaults: ProcessesConfig = {
   processes_update_time: 2000,

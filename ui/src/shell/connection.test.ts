@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, renderHook } from '@testing-library/react';
-import { connectionNote, type Connection } from './connection';
+import { connectionNote } from './connection';
+import type { Connection } from '../contract';
 import { installFakeHost, type FakeHost } from './testing/fakeHost';
 import { CONNECTION_POLL_MS, useConnection } from './useConnection';
 

@@ -1,24 +1,7 @@
-// Which machine the window shows, and how its connection stands: the `get_connection` answer.
-// On the local machine `state` is "local" and every other field is null.
+// What the window says about its connection to the machine it shows (the `get_connection`
+// answer, whose record is in the contract).
+import type { Connection, ConnectionProblem } from '../contract';
 import type { TranslationKey } from '../i18n';
-
-export type ConnectionState = 'local' | 'connecting' | 'connected' | 'lost' | 'failed';
-export type ConnectionProblem =
-  'unreachable' | 'auth' | 'host_key' | 'missing' | 'version' | 'lost';
-
-export interface Connection {
-  /** The host as the user named it on the command line (`[user@]host[:port]`), or null. */
-  host: string | null;
-  state: ConnectionState;
-  /** Why the last try failed, or null. */
-  problem: ConnectionProblem | null;
-  /** The failure in ssh's or the far end's own words, shown as they are. */
-  detail: string | null;
-  /** The command that installs quorvane-call on the host, when it is missing there. */
-  install_command: string | null;
-  /** The version of the program serving on the host, once connected. */
-  remote_version: string | null;
-}
 
 /** What the window shows about the connection: nothing, or a note and whether figures are stale. */
 export interface ConnectionNote {

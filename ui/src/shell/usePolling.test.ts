@@ -88,6 +88,13 @@ describe('usePolling', () => {
     expect(posted).toHaveLength(11);
   });
 
+  it('polls at the minimum when the settings hold no period at all', () => {
+    const missing = (JSON.parse('{}') as { period: number }).period;
+    renderHook(() => usePolling('get_sensors', missing, () => undefined));
+    act(() => void vi.advanceTimersByTime(1000));
+    expect(posted).toHaveLength(11);
+  });
+
   it.each([2 ** 31, 4294967295, Number.POSITIVE_INFINITY])(
     'a period of %s ms past the timer limit waits the longest delay instead of firing at once',
     (period) => {
@@ -98,6 +105,146 @@ describe('usePolling', () => {
       expect(posted).toHaveLength(2);
     },
   );
+});
+
+describe('usePolling with arguments and a stop condition', () => {
+  it('posts the arguments; the same values again change nothing, new ones start over', () => {
+    const { rerender } = renderHook(
+      ({ pid }) => usePolling('get_process_details', 1000, () => undefined, { args: { pid } }),
+      { initialProps: { pid: '7' } },
+    );
+    expect(posted[0]).toMatchObject({ cmd: 'get_process_details', pid: '7' });
+    act(() => void vi.advanceTimersByTime(500));
+    rerender({ pid: '7' });
+    expect(posted).toHaveLength(1);
+    rerender({ pid: '8' });
+    expect(posted.map((m) => m.pid)).toEqual(['7', '8']);
+    act(() => void vi.advanceTimersByTime(999));
+    expect(posted).toHaveLength(2);
+    act(() => void vi.advanceTimersByTime(1));
+    expect(posted.map((m) => m.pid)).toEqual(['7', '8', '8']);
+  });
+
+  it('asks nothing while stopped, drops the answers then due, and starts over when let go', async () => {
+    const seen: unknown[] = [];
+    const { rerender } = renderHook(
+      ({ stopped }) => usePolling('get_sensors', 1000, (d) => void seen.push(d), { stopped }),
+      { initialProps: { stopped: false } },
+    );
+    rerender({ stopped: true });
+    act(() => void vi.advanceTimersByTime(5000));
+    expect(posted).toHaveLength(1);
+    await host.answer(posted[0], 'late');
+    expect(seen).toEqual([]);
+    rerender({ stopped: false });
+    expect(posted).toHaveLength(2);
+    act(() => void vi.advanceTimersByTime(1000));
+    expect(posted).toHaveLength(3);
+  });
+
+  it('starts over on a new restart value, calling onStart before the first call', () => {
+    const started: number[] = [];
+    const { rerender } = renderHook(
+      ({ range }) =>
+        usePolling('get_disks', 1000, () => undefined, {
+          restartOn: [range],
+          onStart: () => void started.push(posted.length),
+        }),
+      { initialProps: { range: '15m' } },
+    );
+    rerender({ range: '15m' });
+    rerender({ range: '1h' });
+    expect(started).toEqual([0, 1]);
+    expect(posted).toHaveLength(2);
+  });
+
+  it('leaves failures to onError alone when errorText is null', async () => {
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const onError = vi.fn();
+    renderHook(() =>
+      usePolling('get_sensors', 1000, () => undefined, { errorText: null, onError }),
+    );
+    await host.fail(posted[0], 'gone');
+    expect(onError).toHaveBeenCalledWith('gone');
+    expect(errors).not.toHaveBeenCalled();
+  });
+});
+
+describe('usePolling after each answer', () => {
+  it('makes one call at a time, the next a period after the answer or failure was handled', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    let finish = () => {};
+    renderHook(() =>
+      usePolling(
+        'get_connection',
+        1000,
+        () =>
+          new Promise<void>((resolve) => {
+            finish = resolve;
+          }),
+        { schedule: 'after answer' },
+      ),
+    );
+    act(() => void vi.advanceTimersByTime(5000));
+    expect(posted).toHaveLength(1);
+    // Answered, but onData is still at work: the next call waits for it.
+    await host.answer(posted[0], { state: 'connected' });
+    act(() => void vi.advanceTimersByTime(5000));
+    expect(posted).toHaveLength(1);
+    await act(async () => finish());
+    act(() => void vi.advanceTimersByTime(999));
+    expect(posted).toHaveLength(1);
+    act(() => void vi.advanceTimersByTime(1));
+    expect(posted).toHaveLength(2);
+    await host.fail(posted[1], 'down');
+    act(() => void vi.advanceTimersByTime(1000));
+    expect(posted).toHaveLength(3);
+  });
+
+  it('reads a period function each time it arms the timer, without starting over', async () => {
+    let period = 1000;
+    const { rerender } = renderHook(() =>
+      usePolling(
+        'get_history_span',
+        () => period,
+        () => undefined,
+        { schedule: 'after answer' },
+      ),
+    );
+    period = 3000;
+    rerender();
+    expect(posted).toHaveLength(1);
+    await host.answer(posted[0], {});
+    act(() => void vi.advanceTimersByTime(2999));
+    expect(posted).toHaveLength(1);
+    act(() => void vi.advanceTimersByTime(1));
+    expect(posted).toHaveLength(2);
+  });
+
+  it('tells onData that polling stopped while it was at work, and arms nothing after', async () => {
+    let signal: AbortSignal | undefined;
+    let finish = () => {};
+    const { unmount } = renderHook(() =>
+      usePolling(
+        'get_history_span',
+        1000,
+        (_, s) => {
+          signal = s;
+          return new Promise<void>((resolve) => {
+            finish = resolve;
+          });
+        },
+        { schedule: 'after answer' },
+      ),
+    );
+    await host.answer(posted[0], {});
+    expect(signal?.aborted).toBe(false);
+    unmount();
+    expect(signal?.aborted).toBe(true);
+    await act(async () => finish());
+    act(() => void vi.advanceTimersByTime(10000));
+    expect(posted).toHaveLength(1);
+  });
 });
 
 describe('timer delays', () => {

@@ -10,10 +10,10 @@ import {
   processesDefaults,
   sensorsDefaults,
   writeCommands,
-  type ProcessesConfig,
   type SectionConfigs,
   type SectionName,
 } from './config';
+import type { ProcessesConfig } from '../contract';
 
 /** What a settings holder gives the element that owns it. */
 export interface SectionSettings<C> {

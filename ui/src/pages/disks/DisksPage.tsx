@@ -1,6 +1,6 @@
 import { useState, type CSSProperties } from 'react';
 import { useTranslation } from 'react-i18next';
-import type { Disk } from '../../shell/records';
+import type { Disk } from '../../contract';
 import { usePolling } from '../../shell/usePolling';
 import { useSectionSettings } from '../../shell/useSectionSettings';
 import { formatDecimalUnits } from '../../shell/units';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Partition } from '../../shell/records';
+import type { Partition } from '../../contract';
 import { partitionItems, usedPercent } from './partition';
 
 const GB = 1e9;

@@ -1,4 +1,4 @@
-import type { Partition } from '../../shell/records';
+import type { Partition } from '../../contract';
 import { formatDecimalUnits } from '../../shell/units';
 
 /** What an item of a partition bar stands for; it picks the item's colour. */

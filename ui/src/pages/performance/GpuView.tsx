@@ -3,7 +3,7 @@ import { DetailView } from './DetailView';
 import { seriesForView } from './past/series';
 import { FigureText } from './FigureText';
 import { shown } from './format';
-import type { GpuInformations } from './records';
+import type { GpuInformations } from '../../contract';
 import { usePerformance, useViewClock } from './store';
 import {
   Figures,

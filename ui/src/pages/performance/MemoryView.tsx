@@ -5,7 +5,7 @@ import { DetailView } from './DetailView';
 import { seriesForView } from './past/series';
 import { bytesText } from './format';
 import { memoryTop } from './memory';
-import type { Memory } from './records';
+import type { Memory } from '../../contract';
 import { usePerformance, useViewClock } from './store';
 import {
   Figures,

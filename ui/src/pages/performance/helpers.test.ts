@@ -3,7 +3,8 @@ import { clockLabel, nextLabels } from './clock';
 import { updateDiskHistories, NO_DISKS, type DiskHistories } from './diskHistory';
 import { appendBounded, decimalOrZero, leadingInteger } from './history';
 import { pickInterface, sampleFor } from './network';
-import type { DiskRecord, NetworkRecord } from './records';
+import type { DiskRecord } from './records';
+import type { NetworkRecord } from '../../contract';
 
 const disk = (name: string, read: string | null, write: string | null, total = 0): DiskRecord => ({
   name,

@@ -1,4 +1,4 @@
-import type { NetworkRecord } from './records';
+import type { NetworkRecord } from '../../contract';
 import { decimalOrZero } from './history';
 
 export type NetworkKind = 'wifi' | 'ethernet';

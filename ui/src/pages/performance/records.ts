@@ -1,51 +1,7 @@
-// The records this page reads from the native side, with the fields it uses. Every field may
-// be null (the native side sends null for what it could not read).
-
-export interface CpuInformations {
-  name: string | null;
-  socket: string | number | null;
-  cores: string | number | null;
-  threads: string | number | null;
-  usage: number | null;
-  current_speed: string | number | null;
-  base_speed: string | number | null;
-  max_speed: string | number | null;
-  virtualization: string | null;
-  uptime: string | null;
-  temperature: string | null;
-}
-
-export interface Memory {
-  total: number | null;
-  free: number | null;
-  available: number | null;
-  cached: number | null;
-  active: number | null;
-  swap_total: number | null;
-  swap_cache: number | null;
-}
-
-export interface GpuInformations {
-  name: string | null;
-  driver_version: string | null;
-  memory_total: string | null;
-  memory_used: string | null;
-  memory_free: string | null;
-  temperature: string | null;
-  utilization: string | null;
-  clock_speed: string | null;
-  wattage: string | null;
-  fan_speed: string | null;
-  performance_state: string | null;
-}
-
-export interface NetworkRecord {
-  interface: string;
-  upload: string | null;
-  download: string | null;
-  total_upload: number | null;
-  total_download: number | null;
-}
+// This page's own view of the native side's records: the disk figures it keeps, the
+// placeholders shown before (or instead of) an answer. Every field may be null (the native side
+// sends null for what it could not read).
+import type { CpuInformations, GpuInformations } from '../../contract';
 
 export interface DiskRecord {
   name: string;

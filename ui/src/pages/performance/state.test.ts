@@ -2,7 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { toDecimalUnits } from '../../shell/units';
 import { areaColour, diskSpeedText, kilohertzAsGhz, networkSpeedText } from './format';
 import { memorySample, memoryTop } from './memory';
-import { CPU_PLACEHOLDER, GPU_PLACEHOLDER, type Memory } from './records';
+import { CPU_PLACEHOLDER, GPU_PLACEHOLDER } from './records';
+import type { Memory } from '../../contract';
 import {
   initialState,
   withCpu,

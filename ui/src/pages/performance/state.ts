@@ -1,21 +1,18 @@
 // What the performance page knows, and how each answer of the native side changes it. Every
 // function here is pure: it takes the state and one answer and returns the next state.
-import type { TotalUsage } from '../../shell/records';
+import type {
+  CpuInformations,
+  GpuInformations,
+  Memory,
+  NetworkRecord,
+  TotalUsage,
+} from '../../contract';
 import { toDecimalUnits } from '../../shell/units';
 import { NO_DISKS, updateDiskHistories, type DiskHistories } from './diskHistory';
 import { appendBounded, leadingInteger, SHORT_HISTORY } from './history';
 import { memorySample, memoryTop } from './memory';
 import { pickInterface, sampleFor, type NetworkKind } from './network';
-import {
-  CPU_PLACEHOLDER,
-  GPU_PLACEHOLDER,
-  isRecord,
-  type CpuInformations,
-  type DiskRecord,
-  type GpuInformations,
-  type Memory,
-  type NetworkRecord,
-} from './records';
+import { CPU_PLACEHOLDER, GPU_PLACEHOLDER, isRecord, type DiskRecord } from './records';
 
 export interface NetworkState {
   download: number[];

@@ -4,7 +4,7 @@ import { createContext, useContext } from 'react';
 import { useGraphClock, type GraphClock } from './useGraphClock';
 import { useStore } from 'zustand';
 import { createStore, type StoreApi } from 'zustand/vanilla';
-import type { PerformanceConfig } from '../../shell/config';
+import type { PerformanceConfig } from '../../contract';
 import { initialState, type PerformanceState } from './state';
 
 export type PerformanceStore = StoreApi<PerformanceState>;

@@ -3,21 +3,21 @@ import { useTranslation } from 'react-i18next';
 import { callCommand } from '../../shell/callCommand';
 import { usePageStore } from '../../shell/pageStore';
 import { EmptyNote } from '../../shell/EmptyNote';
-import type { TotalUsage } from '../../shell/records';
+import type { ProcessRow, TotalUsage } from '../../contract';
 import { Spinner } from '../../shell/Spinner';
 import { usePolling } from '../../shell/usePolling';
 import { useSectionSettings } from '../../shell/useSectionSettings';
-import { shownColumns } from './columns';
-import { KillBar } from './KillBar';
-import { useRowActions } from './useRowActions';
-import { ProcessTable } from './ProcessTable';
+import { shownColumns } from './table/columns';
+import { KillBar } from './actions/KillBar';
+import { useRowActions } from './actions/useRowActions';
+import { ProcessTable } from './table/ProcessTable';
 import { PageArea } from './styles';
-import { computeSums } from './sums';
-import { nextSort, sortRows } from './sorting';
+import { computeSums } from './table/sums';
+import { nextSort, sortRows } from './table/sorting';
 import { toggleSelection, type Selection } from './selection';
-import { EMPTY_TOTALS, INITIAL_SORT, type ProcessRow, type SortState } from './types';
+import { EMPTY_TOTALS, INITIAL_SORT, type SortState } from './types';
 import { useTreeView } from './useTreeView';
-import { ViewBar } from './ViewBar';
+import { ViewBar } from './tree/ViewBar';
 
 // Only object rows can be drawn; anything else in the answer is passed over.
 function toRows(answer: readonly ProcessRow[]): readonly ProcessRow[] | null {

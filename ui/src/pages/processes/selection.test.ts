@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { filterRows } from './filter';
+import { searchRows } from './search/query';
 import { processKey, selectedPosition, toggleSelection } from './selection';
-import { sortRows } from './sorting';
-import type { ProcessRow } from './types';
+import { sortRows } from './table/sorting';
+import type { ProcessRow } from '../../contract';
 
 const a = { pid: '10', name: 'alpha', memory: '20.00 Mb' };
 const b = { pid: '11', name: 'beta', memory: '10.00 Mb' };
@@ -47,13 +47,13 @@ describe('selectedPosition', () => {
   it('follows the process through a new sort and a filter that keeps it', () => {
     const byName = sortRows([a, b, c], { key: 'name', direction: 'desc' });
     expect(selectedPosition(byName, '10')).toBe(2);
-    expect(selectedPosition(filterRows(byName, 'ALPH'), '10')).toBe(0);
+    expect(selectedPosition(searchRows(byName, 'ALPH'), '10')).toBe(0);
   });
 
   it.each<[string, ProcessRow[], string | null]>([
     ['nothing is selected', [a, b], null],
     ['the process ended', [b, c], '10'],
-    ['the filter hides it', filterRows([a, b, c], 'gam') as ProcessRow[], '10'],
+    ['the filter hides it', searchRows([a, b, c], 'gam') as ProcessRow[], '10'],
     ['the list is empty', [], '10'],
   ])('is null when %s', (_, displayed, selection) => {
     expect(selectedPosition(displayed, selection)).toBeNull();

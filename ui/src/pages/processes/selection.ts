@@ -1,4 +1,4 @@
-import type { ProcessRow } from './types';
+import type { ProcessRow } from '../../contract';
 
 /**
  * The selection names a process by its pid, so the highlight and the kill button follow the

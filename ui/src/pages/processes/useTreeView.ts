@@ -1,7 +1,7 @@
 import { useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
-import type { Column } from './columns';
-import type { TreeView } from './ProcessTable';
-import { searchPredicate, searchRows } from './query';
+import type { Column } from './table/columns';
+import type { TreeView } from './table/ProcessTable';
+import { searchPredicate, searchRows } from './search/query';
 import { processKey, selectedPosition, type Selection } from './selection';
 import {
   ALL_COLLAPSED,
@@ -12,9 +12,9 @@ import {
   setExpanded,
   type Expansion,
   type ProcessTree,
-} from './tree';
-import type { ProcessRow } from './types';
-import { useProcessView } from './viewStore';
+} from './tree/tree';
+import type { ProcessRow } from '../../contract';
+import { useProcessView } from './tree/viewStore';
 
 // The index in the tree of the process a selection names, or -1.
 function indexOf(tree: ProcessTree, selection: Selection): number {

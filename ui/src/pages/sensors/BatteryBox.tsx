@@ -1,6 +1,6 @@
 import { useTranslation } from 'react-i18next';
 import { batteryLines, fillHeightPercent } from './battery';
-import type { BatteryData } from './records';
+import type { BatteryData } from '../../contract';
 import {
   BatteryBlock,
   BatteryBody,

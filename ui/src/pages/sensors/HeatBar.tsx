@@ -1,4 +1,4 @@
-import type { HeatbarConfig } from '../../shell/config';
+import type { HeatbarConfig } from '../../contract';
 import { HEATBAR_KEYS, heatBarSegments } from './heatBar';
 import { Bar, Segment } from './styles';
 

@@ -7,7 +7,7 @@ import { frameColor } from './battery';
 import { BatteryBox } from './BatteryBox';
 import { orderChips } from './chips';
 import { HeatBar } from './HeatBar';
-import type { BatteryData, HwMonData } from './records';
+import type { BatteryData, HwMonData } from '../../contract';
 import { Box, BoxTitle, Grid, Page, Reading, SensorList, SensorRow, Title } from './styles';
 
 function formatReading(value: unknown): string {

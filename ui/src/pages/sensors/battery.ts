@@ -1,4 +1,4 @@
-import type { BatteryData } from './records';
+import type { BatteryData } from '../../contract';
 
 /** How a battery line ends after its value. */
 export type LineSuffix = '%' | ' Wh' | ' °C' | 'minutes' | '';

@@ -1,4 +1,4 @@
-import type { HwMonData } from './records';
+import type { HwMonData } from '../../contract';
 
 /**
  * The chips to draw, in drawing order: those with at least one sensor, most sensors first; chips

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { batteryLines, fillHeightPercent, frameColor } from './battery';
 import { orderChips } from './chips';
 import { heatBarSegments } from './heatBar';
-import type { BatteryData, HwMonData } from './records';
+import type { BatteryData, HwMonData } from '../../contract';
 
 describe('heatBarSegments', () => {
   const full = (n: number) => Array.from({ length: n }, (_, i) => ({ band: i + 1, width: 10 }));

@@ -10,7 +10,7 @@ import type {
   HistorySpan,
   HistoryUnit,
   ProcessesAt,
-} from '../../pages/performance/past/records';
+} from '../../contract';
 
 const PERIOD = 2000;
 const MINUTE = 60_000;

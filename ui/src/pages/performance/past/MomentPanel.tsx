@@ -3,7 +3,7 @@ import { useTranslation } from 'react-i18next';
 import { callCommand } from '../../../shell/callCommand';
 import { formatDecimalUnits } from '../../../shell/units';
 import { clockText, dayText, sameDay } from './format';
-import type { HistoryProcess, ProcessesAt } from './records';
+import type { HistoryProcess, ProcessesAt } from '../../../contract';
 import { Choice, Panel, PanelDay, PanelHead, PanelTitle, Status, Table, TableBox } from './styles';
 
 type Answer =

@@ -7,7 +7,7 @@ import { buildPastChart, showPast, type Marks, type PastChart } from './pastChar
 import type { PastState } from './pastState';
 import { nearestPoint, type DrawnPoint } from './points';
 import type { PastRange } from './ranges';
-import type { HistoryUnit } from './records';
+import type { HistoryUnit } from '../../../contract';
 import type { ViewSeries } from './series';
 import { GraphBox, GraphNote, Readout, ReadoutValue } from './styles';
 import { usePastHistory } from './usePastHistory';

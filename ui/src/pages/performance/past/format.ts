@@ -1,6 +1,6 @@
 // Texts of the past graph: times in the desktop's local time zone, and recorded values.
 import { formatDecimalUnits } from '../../../shell/units';
-import type { HistoryUnit } from './records';
+import type { HistoryUnit } from '../../../contract';
 
 const two = (n: number) => String(n).padStart(2, '0');
 

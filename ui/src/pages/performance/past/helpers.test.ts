@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { clockText, dayText, momentText, tickText, valueText } from './format';
 import { gapLimit, nearestPoint, peakOf, toLine, type DrawnPoint } from './points';
 import { pointsFor, rangeWindow, refreshPeriod, type PastRange } from './ranges';
-import type { HistoryPoint } from './records';
+import type { HistoryPoint } from '../../../contract';
 import { recordedSeries, seriesForView } from './series';
 import { tickStep, timeTicks } from './ticks';
 

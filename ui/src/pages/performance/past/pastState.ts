@@ -1,6 +1,6 @@
 // What a past graph shows, from the answers of `get_history_span` and `get_history`.
 import { gapLimit, hasValues, toLine, type Line } from './points';
-import type { HistorySeries, HistorySpan, HistoryUnit } from './records';
+import type { HistorySeries, HistorySpan, HistoryUnit } from '../../../contract';
 import { recordedSeries, type ViewSeries } from './series';
 
 export interface DrawnSeries {

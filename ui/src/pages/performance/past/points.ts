@@ -1,6 +1,6 @@
 // From the points of `get_history` to what the past graph draws, and back from a position on
 // the graph to the point there.
-import type { HistoryPoint } from './records';
+import type { HistoryPoint } from '../../../contract';
 
 /** A point with values: the mean, least and greatest sample of its time bucket. */
 export interface DrawnPoint {

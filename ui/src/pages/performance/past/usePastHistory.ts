@@ -1,5 +1,6 @@
-import { useEffect, useState, type RefObject } from 'react';
+import { useRef, useState, type RefObject } from 'react';
 import { callCommand } from '../../../shell/callCommand';
+import { usePolling } from '../../../shell/usePolling';
 import { historyRequest, pastState, type PastState } from './pastState';
 import { pointsFor, rangeWindow, refreshPeriod, type PastRange } from './ranges';
 import type { ViewSeries } from './series';
@@ -16,49 +17,48 @@ export function usePastHistory(
   box: RefObject<HTMLElement | null>,
 ): PastState {
   const [state, setState] = useState<PastState>({ kind: 'loading' });
+  // The series are named by `key`; a new object with the same names asks for nothing new.
   const key = wanted?.names.join('\n') ?? '';
+  // Measured when a range or device starts: the points asked for, and the history's sampling
+  // period (from its last answered span), which set how often it is asked again.
+  const run = useRef({ points: 0, period: 2000 });
 
-  useEffect(() => {
-    let alive = true;
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    setState({ kind: 'loading' });
-    const points = pointsFor(box.current?.clientWidth ?? Number.NaN);
-    let period = 2000;
+  const failed = (error: unknown) => {
+    console.error('Error fetching history:', error);
+    setState({ kind: 'unavailable', problem: String(error) });
+  };
 
-    const load = async () => {
+  usePolling(
+    'get_history_span',
+    () => refreshPeriod(range, run.current.period, run.current.points),
+    async (span, signal) => {
       try {
-        const span = await callCommand('get_history_span');
-        if (!alive) return;
-        period = span.period_ms;
+        run.current.period = span.period_ms;
         const { from, to } = rangeWindow(range, Date.now());
         const request = historyRequest(span, wanted, { from, to });
         if (!('ask' in request)) {
           setState(request);
           return;
         }
-        const answer = await callCommand('get_history', {
-          series: request.ask,
-          from,
-          to,
-          points,
-        });
-        if (alive && wanted) setState(pastState(span, wanted, answer, { from, to, points }));
+        const { points } = run.current;
+        const answer = await callCommand('get_history', { series: request.ask, from, to, points });
+        if (!signal.aborted && wanted)
+          setState(pastState(span, wanted, answer, { from, to, points }));
       } catch (error) {
-        if (!alive) return;
-        console.error('Error fetching history:', error);
-        setState({ kind: 'unavailable', problem: String(error) });
-      } finally {
-        if (alive) timer = setTimeout(() => void load(), refreshPeriod(range, period, points));
+        if (!signal.aborted) failed(error);
       }
-    };
-    void load();
-    return () => {
-      alive = false;
-      clearTimeout(timer);
-    };
-    // The series are named by `key`; a new object with the same names asks for nothing new.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [range, key]);
+    },
+    {
+      schedule: 'after answer',
+      restartOn: [range, key],
+      onStart: () => {
+        setState({ kind: 'loading' });
+        run.current = { points: pointsFor(box.current?.clientWidth ?? Number.NaN), period: 2000 };
+      },
+      errorText: null,
+      onError: failed,
+    },
+  );
 
   return state;
 }

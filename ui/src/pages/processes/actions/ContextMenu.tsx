@@ -1,0 +1,92 @@
+import { Fragment, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { MENU_ENTRIES, menuStep, placeInView, type Action } from './actions';
+import { MenuBox } from './styles';
+
+interface Props {
+  /** Where the menu opens, in window coordinates: the pointer, or the selected row. */
+  x: number;
+  y: number;
+  /** What the menu acts on, read out with its name ("Process actions: sleep 4711"). */
+  subject: string;
+  onAction: (action: Action) => void;
+  /**
+   * Closes the menu without an action: a press elsewhere (the focus goes where it was pressed)
+   * or Tab (`toTable`: the focus goes back to the table). Escape is the page's.
+   */
+  onClose: (toTable: boolean) => void;
+}
+
+/** The row menu: End, Kill, Stop, Continue, Details. It takes the keyboard while it is open. */
+export function ContextMenu({ x, y, subject, onAction, onClose }: Props) {
+  const { t } = useTranslation();
+  const box = useRef<HTMLDivElement>(null);
+  const items = useRef<Array<HTMLButtonElement | null>>([]);
+  const [active, setActive] = useState(0);
+  const [place, setPlace] = useState({ left: x, top: y });
+
+  // Inside the window, measured before the first paint.
+  useLayoutEffect(() => {
+    const rect = box.current?.getBoundingClientRect();
+    if (!rect) return;
+    setPlace(
+      placeInView(
+        { x, y },
+        { width: rect.width, height: rect.height },
+        { width: window.innerWidth, height: window.innerHeight },
+      ),
+    );
+  }, [x, y]);
+
+  useEffect(() => items.current[active]?.focus(), [active]);
+
+  // A press anywhere else closes it (a right click elsewhere then opens the next one).
+  useEffect(() => {
+    const onPointerDown = (event: PointerEvent) => {
+      if (!box.current?.contains(event.target as Node)) onClose(false);
+    };
+    document.addEventListener('pointerdown', onPointerDown, true);
+    return () => document.removeEventListener('pointerdown', onPointerDown, true);
+  }, [onClose]);
+
+  return (
+    <MenuBox
+      ref={box}
+      role="menu"
+      aria-label={`${t('proc.menu.label')}: ${subject}`}
+      data-role="process-menu"
+      style={{ left: place.left, top: place.top }}
+      onContextMenu={(event) => event.preventDefault()}
+      onKeyDown={(event) => {
+        const next = menuStep(active, event.key, MENU_ENTRIES.length);
+        if (next !== null) {
+          event.preventDefault();
+          setActive(next);
+        } else if (event.key === 'Tab') {
+          event.preventDefault();
+          onClose(true);
+        }
+      }}
+    >
+      {MENU_ENTRIES.map((entry, i) => (
+        <Fragment key={entry.label}>
+          {/* The signals above, the details apart. */}
+          {entry.action.kind === 'details' && <hr />}
+          <button
+            ref={(element) => {
+              items.current[i] = element;
+            }}
+            type="button"
+            role="menuitem"
+            tabIndex={i === active ? 0 : -1}
+            data-action={entry.action.kind === 'signal' ? entry.action.signal : 'details'}
+            onFocus={() => setActive(i)}
+            onClick={() => onAction(entry.action)}
+          >
+            {t(entry.label)}
+          </button>
+        </Fragment>
+      ))}
+    </MenuBox>
+  );
+}

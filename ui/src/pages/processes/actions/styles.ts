@@ -1,0 +1,42 @@
+import styled from 'styled-components';
+import { FOCUS_RING } from '../../../shell/focus';
+
+// The row menu, in the table's colours (CSS variables set by the page):
+//   --menu-bg --menu-fg --menu-hover-bg --menu-hover-fg
+
+export const MenuBox = styled.div`
+  position: fixed;
+  z-index: 4;
+  min-width: 150px;
+  padding: 4px 0;
+  background: var(--menu-bg);
+  color: var(--menu-fg);
+  border: 1px solid #555;
+  border-radius: 5px;
+  box-shadow: 0 4px 14px rgba(0, 0, 0, 0.5);
+  display: flex;
+  flex-direction: column;
+  font-size: 13px;
+
+  button {
+    all: unset;
+    box-sizing: border-box;
+    padding: 6px 14px;
+    cursor: pointer;
+    white-space: nowrap;
+  }
+  button:hover,
+  button:focus {
+    background: var(--menu-hover-bg);
+    color: var(--menu-hover-fg);
+  }
+  button:focus-visible {
+    outline: ${FOCUS_RING};
+    outline-offset: -2px;
+  }
+  hr {
+    border: 0;
+    border-top: 1px solid #555;
+    margin: 4px 0;
+  }
+`;

@@ -1,0 +1,207 @@
+import {
+  useCallback,
+  useMemo,
+  useRef,
+  useState,
+  type CSSProperties,
+  type Dispatch,
+  type MouseEvent,
+  type RefObject,
+  type SetStateAction,
+} from 'react';
+import { callCommand } from '../../../shell/callCommand';
+import type { Action } from './actions';
+import { ContextMenu } from './ContextMenu';
+import { DetailsPanel } from '../details/DetailsPanel';
+import { GRID_SELECTOR, type TableColors } from '../table/ProcessTable';
+import { processKey, type Selection } from '../selection';
+import type { ProcessRow, SignalName } from '../../../contract';
+import { useActionKeys } from './useActionKeys';
+
+interface Options {
+  selection: Selection;
+  setSelection: Dispatch<SetStateAction<Selection>>;
+  displayed: readonly ProcessRow[];
+  /** The table's refresh period, at which the details are asked for again. */
+  period: number;
+  killBar: boolean;
+  /** The page's scrolling area, which holds the table. */
+  scroller: RefObject<HTMLDivElement | null>;
+  colors: TableColors;
+}
+
+interface MenuAt {
+  pid: string;
+  x: number;
+  y: number;
+}
+
+/** Sends `signal` to the process; the next refresh of the table shows what it did. */
+function sendSignal(pid: string, signal: SignalName) {
+  callCommand('signal_process', { pid, signal }).then(
+    () => console.log('Signal sent:', signal, pid),
+    (error: unknown) => console.error('Failed to signal process:', error),
+  );
+}
+
+// The row of a pointer event: the drawn row under it, by the pid it carries.
+function rowPid(event: MouseEvent): string | null {
+  const target = event.target instanceof Element ? event.target : null;
+  return target?.closest('tr[data-pid]')?.getAttribute('data-pid') ?? null;
+}
+
+/**
+ * What the page does to a process besides the kill button: the row menu (right click, the Menu
+ * key, Shift+F10), the details panel (the menu, Enter, a double click), End with Delete and the
+ * steps of Escape. Gives the handlers for the page's area and the menu and panel to draw in it.
+ */
+export function useRowActions(o: Options) {
+  const { selection, setSelection, displayed, period, killBar, scroller, colors } = o;
+  const [menu, setMenu] = useState<MenuAt | null>(null);
+  const [detailsPid, setDetailsPid] = useState<string | null>(null);
+
+  const focusTable = useCallback(
+    () =>
+      scroller.current?.querySelector<HTMLElement>(GRID_SELECTOR)?.focus({ preventScroll: true }),
+    [scroller],
+  );
+
+  // From the keyboard the menu opens under the process's row (or mid-page when it is scrolled
+  // out of view); an open menu stays where it is.
+  const openMenu = useCallback(
+    (pid: string) => {
+      const area = scroller.current;
+      const rows = area ? [...area.querySelectorAll('tr[data-pid]')] : [];
+      const row = rows.find((tr) => tr.getAttribute('data-pid') === pid);
+      const rect = row?.getBoundingClientRect();
+      const box = area?.getBoundingClientRect();
+      const x = rect ? rect.left + 24 : box ? box.left + box.width / 3 : 0;
+      const y = rect ? rect.bottom : box ? box.top + box.height / 3 : 0;
+      setMenu((m) => (m?.pid === pid ? m : { pid, x, y }));
+    },
+    [scroller],
+  );
+  const closeMenu = useCallback(
+    (toTable = true) => {
+      setMenu(null);
+      if (toTable) focusTable();
+    },
+    [focusTable],
+  );
+  const closeDetails = useCallback(() => {
+    setDetailsPid(null);
+    focusTable();
+  }, [focusTable]);
+  const end = useCallback((pid: string) => sendSignal(pid, 'term'), []);
+  const clearSelection = useCallback(() => setSelection(null), [setSelection]);
+
+  const onKeyDown = useActionKeys({
+    selected: selection,
+    menuOpen: menu !== null,
+    detailsOpen: detailsPid !== null,
+    openMenu,
+    openDetails: setDetailsPid,
+    end,
+    closeMenu,
+    closeDetails,
+    clearSelection,
+  });
+
+  // A press that opened the menu is not also a click on the row: some pointers (WebKit's
+  // automation among them) end a right press with a release and a click of the main button,
+  // which would unselect the row the menu is about.
+  const menuPress = useRef(false);
+  const onMouseDownCapture = useCallback(() => {
+    menuPress.current = false;
+  }, []);
+  const onClickCapture = useCallback((event: MouseEvent) => {
+    if (!menuPress.current || rowPid(event) === null) return;
+    menuPress.current = false;
+    event.stopPropagation();
+  }, []);
+
+  const onContextMenu = useCallback(
+    (event: MouseEvent) => {
+      menuPress.current = true;
+      const pid = rowPid(event);
+      if (pid !== null) {
+        event.preventDefault();
+        setSelection(pid);
+        setMenu({ pid, x: event.clientX, y: event.clientY });
+        return;
+      }
+      // The Menu key and Shift+F10 also send this event, to the table that has the focus.
+      const onTable = event.target instanceof Element && event.target.closest(GRID_SELECTOR);
+      if (!onTable) return;
+      event.preventDefault();
+      if (selection !== null) openMenu(selection);
+    },
+    [selection, setSelection, openMenu],
+  );
+
+  // Its two clicks selected and unselected the row: the double click selects it again.
+  const onDoubleClick = useCallback(
+    (event: MouseEvent) => {
+      const pid = rowPid(event);
+      if (pid === null) return;
+      setSelection(pid);
+      setDetailsPid(pid);
+    },
+    [setSelection],
+  );
+
+  const onAction = (action: Action) => {
+    if (!menu) return;
+    closeMenu();
+    if (action.kind === 'signal') sendSignal(menu.pid, action.signal);
+    else setDetailsPid(menu.pid);
+  };
+
+  const style = useMemo(
+    () =>
+      ({
+        '--menu-bg': colors.bodyBackground,
+        '--menu-fg': colors.body,
+        '--menu-hover-bg': colors.headBackground,
+        '--menu-hover-fg': colors.head,
+        '--panel-head-bg': colors.headBackground,
+        '--panel-head-fg': colors.head,
+      }) as CSSProperties,
+    [colors],
+  );
+
+  const menuRow = menu && displayed.find((r) => processKey(r) === menu.pid);
+  const subject = menu
+    ? [typeof menuRow?.name === 'string' ? menuRow.name : null, menu.pid].filter(Boolean).join(' ')
+    : '';
+  const overlays = (
+    <>
+      {menu && (
+        <ContextMenu
+          x={menu.x}
+          y={menu.y}
+          subject={subject}
+          onAction={onAction}
+          onClose={closeMenu}
+        />
+      )}
+      {detailsPid !== null && (
+        <DetailsPanel
+          key={detailsPid}
+          pid={detailsPid}
+          period={period}
+          killBar={killBar}
+          onClose={closeDetails}
+        />
+      )}
+    </>
+  );
+  const handlers = {
+    onKeyDown,
+    onContextMenu,
+    onDoubleClick,
+    onMouseDownCapture,
+    onClickCapture,
+  };
+  return { handlers, style, overlays };
+}

@@ -1,0 +1,29 @@
+import { useState } from 'react';
+import { usePolling } from '../../../shell/usePolling';
+import { afterAnswer, isGoneError, type DetailsState } from './detailsFormat';
+
+/**
+ * The details of process `pid`, asked for at once and then every `period` milliseconds (the
+ * table's period) until the process has ended. Answers that come after the panel closed or moved
+ * to another process are dropped; failures other than "No process found" are logged and the
+ * last details stay.
+ */
+export function useProcessDetails(pid: string, period: number): DetailsState {
+  const [state, setState] = useState<DetailsState>({ pid, details: null, ended: false });
+  const current = state.pid === pid ? state : { pid, details: null, ended: false };
+  if (current !== state) setState(current);
+
+  const update = (answer: Parameters<typeof afterAnswer>[1]) =>
+    setState((s) => (s.pid === pid ? afterAnswer(s, answer) : s));
+  usePolling('get_process_details', period, (details) => update({ ok: true, details }), {
+    args: { pid },
+    stopped: current.ended,
+    errorText: null,
+    onError: (error) => {
+      if (isGoneError(error, pid)) update({ ok: false, error });
+      else console.error('Error fetching data:', error);
+    },
+  });
+
+  return current;
+}

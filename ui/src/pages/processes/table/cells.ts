@@ -1,0 +1,55 @@
+import type { Column } from './columns';
+import { shadeAmount } from './shading';
+import type { Sums } from './sums';
+import type { ProcessRow } from '../../../contract';
+
+/** The text of a body cell: CPU cells always end in " %", others are empty for null. */
+export function cellText(key: string, value: unknown): string {
+  const text = value == null ? '' : String(value);
+  return key === 'cpu_usage' ? `${text} %` : text;
+}
+
+/**
+ * For each column, its longest cell text over all rows. Drawn in a hidden row, these keep the
+ * column widths those of the whole table while only the rows in view are drawn.
+ */
+export function longestTexts(columns: readonly Column[], rows: readonly ProcessRow[]): string[] {
+  return columns.map((c) => {
+    // Lengths only while scanning (a cell text is made once, for the winner): this runs over
+    // every row on every refresh.
+    let longest: unknown = null;
+    let length = -1;
+    for (const row of rows) {
+      const value = row[c.key];
+      const n = value == null ? 0 : String(value).length;
+      if (n > length) {
+        length = n;
+        longest = value;
+      }
+    }
+    return rows.length === 0 ? '' : cellText(c.key, longest);
+  });
+}
+
+/**
+ * Whether a body row draws the same with `before` and `after`: every shown cell has the same
+ * value and the same shading (the sums move the shading of a cell whose value stayed). Each
+ * answer brings new row objects, most of them with the texts they had: those rows need no redraw.
+ */
+export function sameCells(
+  columns: readonly Column[],
+  before: { row: ProcessRow; sums: Sums },
+  after: { row: ProcessRow; sums: Sums },
+): boolean {
+  for (const c of columns) {
+    const value = after.row[c.key];
+    if (before.row[c.key] !== value) return false;
+    if (
+      c.shade !== 'none' &&
+      shadeAmount(c.shade, value, before.sums) !== shadeAmount(c.shade, value, after.sums)
+    ) {
+      return false;
+    }
+  }
+  return true;
+}
