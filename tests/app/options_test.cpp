@@ -142,6 +142,15 @@ TEST(Options, RefusalsSayWhyAndCombinationsAddTheUsage) {
       {export_range("1", "bad too"),
        {"quorvane: cannot read the time \"bad too" QV_TIME_HELP, false}},
       {export_range("2", "1"), {"quorvane: --from is after --to", false}},
+      // Milliseconds since 1970 would be read as seconds thousands of years away.
+      {export_range("1765807392000", "1765807393000"),
+       {"quorvane: the time \"1765807392000\" looks like milliseconds since 1970; give seconds "
+        "(1765807392)",
+        false}},
+      {export_range("1", "1765807393000"),
+       {"quorvane: the time \"1765807393000\" looks like milliseconds since 1970; give seconds "
+        "(1765807393)",
+        false}},
       // Dates and times that do not exist are refused, not carried into the next month or day.
       {export_range("2026-02-31", "1"),
        {"quorvane: cannot read the time \"2026-02-31" QV_TIME_HELP, false}},
