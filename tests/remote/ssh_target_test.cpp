@@ -22,6 +22,7 @@ TEST(SshTarget, ReadsUserHostAndPort) {
       {"[fe80::1]:22", "", "fe80::1", "22"},
       {"ann@[::1]", "ann", "::1", ""},
       {"fe80::1", "", "fe80::1", ""},  // several colons without brackets: an address, no port
+      {"ann@fe80::1%eth0", "ann", "fe80::1%eth0", ""},
       {"a@b@box", "a@b", "box", ""},
   };
   for (const auto& c : cases) {
@@ -46,6 +47,14 @@ TEST(SshTarget, RefusesWhatSshWouldMisread) {
       {"box:22x", "the port \"22x\" is not a number from 1 to 65535"},
       {"[::1", "a [ without its ]"},
       {"[::1]2", "text after ] that is not :PORT"},
+      {"[::1]:22:33", "the port \"22:33\" is not a number from 1 to 65535"},
+      // Without brackets, several colons are an IPv6 address or a mistake, never a host name.
+      {"root@host:22:33",
+       "\"host:22:33\" has several colons but is not an IPv6 address (with a port: "
+       "[ADDRESS]:PORT)"},
+      {"10.0.0.1:22:33",
+       "\"10.0.0.1:22:33\" has several colons but is not an IPv6 address (with a port: "
+       "[ADDRESS]:PORT)"},
       {"-oProxyCommand=x", "a host or user that begins with -"},
       {"-l@box", "a host or user that begins with -"},
       {"box name", "a space or control character in \"box name\""},
