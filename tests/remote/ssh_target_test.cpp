@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "remote/link_problem.hpp"
 
 namespace {
@@ -77,6 +79,22 @@ TEST(SshTarget, TheCommandEndsOptionsBeforeTheHost) {
   const std::vector<std::string> tail(argv.end() - 7, argv.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"-p", "2222", "-l", "ann", "--", "box",
                                             "quorvane-call --serve"}));
+}
+
+TEST(SshTarget, TheCommandOpensAConnectionOfItsOwn) {
+  // A ControlMaster/ControlPath in the user's configuration would otherwise share (or start) a
+  // multiplexed connection, with the user's keep-alives and lifetime.
+  std::string problem;
+  auto target = qv::remote::parse_ssh_target("box", problem);
+  ASSERT_TRUE(target);
+  const auto argv = qv::remote::ssh_command(*target, "ssh");
+  std::vector<std::string> options;
+  for (size_t i = 0; i + 1 < argv.size(); ++i) {
+    if (argv[i] == "-o") options.push_back(argv[i + 1]);
+  }
+  for (const char* option : {"ControlMaster=no", "ControlPath=none", "ClearAllForwardings=yes"}) {
+    EXPECT_NE(std::ranges::find(options, option), options.end()) << option;
+  }
 }
 
 TEST(LinkProblem, ReadsWhySshEnded) {

@@ -107,7 +107,9 @@ std::vector<std::string> ssh_command(const SshTarget& target, const std::string&
                                    "-o",        "ClearAllForwardings=yes",
                                    "-o",        "ConnectTimeout=10",
                                    "-o",        "ServerAliveInterval=5",
-                                   "-o",        "ServerAliveCountMax=3"};
+                                   "-o",        "ServerAliveCountMax=3",
+                                   "-o",        "ControlMaster=no",
+                                   "-o",        "ControlPath=none"};
   if (!target.port.empty()) argv.insert(argv.end(), {"-p", target.port});
   if (!target.user.empty()) argv.insert(argv.end(), {"-l", target.user});
   argv.insert(argv.end(), {"--", target.host, kServeCommand});
