@@ -18,7 +18,8 @@ namespace qv::app {
 int run_record(const SysRoot& root, const std::optional<metrics::ListenAddress>& metrics,
                std::ostream& err);
 
-// Writes the range to `out`: 0, or 1 with the reason on `err` (no history, an unknown series).
+// Writes the range to `out`: 0; 2 for a series the history does not hold; 1 when there is no
+// history or it cannot be read or written. The reason goes to `err`.
 int run_export(const history::ExportRequest& request, std::ostream& out, std::ostream& err);
 
 }  // namespace qv::app

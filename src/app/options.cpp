@@ -1,5 +1,7 @@
 #include "options.hpp"
 
+#include <algorithm>
+
 #include "history/time_text.hpp"
 
 namespace qv::app {
@@ -42,6 +44,14 @@ std::variant<Options, UsageError> read_export(const CommandLine& line) {
   history::ExportRequest& request = options.export_request;
   for (const auto& [text, time] :
        {std::pair{*line.from, &request.from}, std::pair{*line.to, &request.to}}) {
+    // 13 digits is a time in milliseconds (what JavaScript's Date.now() gives) until the year
+    // 2286; read as seconds it would be tens of thousands of years away.
+    if (text.size() == 13 &&
+        std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; })) {
+      return value("quorvane: the time \"" + text +
+                   "\" looks like milliseconds since 1970; give seconds (" + text.substr(0, 10) +
+                   ")");
+    }
     auto read = history::parse_time_argument(text);
     if (!read) {
       return value("quorvane: cannot read the time \"" + text +

@@ -83,6 +83,9 @@ TEST(Options, CommandLinesGiveTheirMode) {
         .format = qv::history::ExportFormat::Json,
         .series = {"cpu", "memory/used", "gpu", "net/eth0"},
         .processes = true}},
+      {"--export on 29 February of leap years, in UTC and at an offset",
+       export_range("2000-02-29T12:00Z", "2024-02-29T23:59:59+23:59"),
+       {.mode = Mode::Export, .from = 951825600000, .to = 1709164859000}},
   };
   for (const auto& c : cases) {
     auto read = qv::app::read_options(c.line);
@@ -139,6 +142,34 @@ TEST(Options, RefusalsSayWhyAndCombinationsAddTheUsage) {
       {export_range("1", "bad too"),
        {"quorvane: cannot read the time \"bad too" QV_TIME_HELP, false}},
       {export_range("2", "1"), {"quorvane: --from is after --to", false}},
+      // Milliseconds since 1970 would be read as seconds thousands of years away.
+      {export_range("1765807392000", "1765807393000"),
+       {"quorvane: the time \"1765807392000\" looks like milliseconds since 1970; give seconds "
+        "(1765807392)",
+        false}},
+      {export_range("1", "1765807393000"),
+       {"quorvane: the time \"1765807393000\" looks like milliseconds since 1970; give seconds "
+        "(1765807393)",
+        false}},
+      // Dates and times that do not exist are refused, not carried into the next month or day.
+      {export_range("2026-02-31", "1"),
+       {"quorvane: cannot read the time \"2026-02-31" QV_TIME_HELP, false}},
+      {export_range("2026-04-31T10:00", "1"),
+       {"quorvane: cannot read the time \"2026-04-31T10:00" QV_TIME_HELP, false}},
+      {export_range("2025-02-29", "1"),
+       {"quorvane: cannot read the time \"2025-02-29" QV_TIME_HELP, false}},
+      {export_range("1900-02-29Z", "1"),
+       {"quorvane: cannot read the time \"1900-02-29Z" QV_TIME_HELP, false}},
+      {export_range("2026-13-01", "1"),
+       {"quorvane: cannot read the time \"2026-13-01" QV_TIME_HELP, false}},
+      {export_range("1", "2026-12-15T24:00"),
+       {"quorvane: cannot read the time \"2026-12-15T24:00" QV_TIME_HELP, false}},
+      {export_range("1", "2026-12-15 14:60"),
+       {"quorvane: cannot read the time \"2026-12-15 14:60" QV_TIME_HELP, false}},
+      {export_range("1", "2026-12-15T14:03+24:00"),
+       {"quorvane: cannot read the time \"2026-12-15T14:03+24:00" QV_TIME_HELP, false}},
+      {export_range("1", "2026-12-15T14:03-0560"),
+       {"quorvane: cannot read the time \"2026-12-15T14:03-0560" QV_TIME_HELP, false}},
       {bad_format, {"quorvane: unknown format \"xml\": use csv or json", false}},
       {{.ssh = ""}, {"quorvane: --ssh : the host is empty (expected [USER@]HOST[:PORT])", false}},
       {{.ssh = "-oProxyCommand=x"},

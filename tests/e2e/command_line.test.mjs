@@ -85,6 +85,21 @@ describe('the program without a display', () => {
       assert.equal(existsSync(join(scratch, 'config')), false);
     }));
 
+  test('values it cannot read give the reason and status 2, without the usage, and write nothing', () =>
+    withScratch((scratch) => {
+      const cases = [
+        [['--export', '--from', '1765807392000', '--to', '1765807393000'], 'looks like milliseconds since 1970; give seconds (1765807392)'],
+        [['--export', '--from', '2026-02-31', '--to', '2026-03-05'], 'cannot read the time "2026-02-31"'],
+        [['--ssh', 'root@host:22:33'], 'is not an IPv6 address'],
+      ];
+      for (const [args, message] of cases) {
+        const answer = run(args, scratch);
+        assert.equal(answer.status, 2, args.join(' '));
+        assert.equal(answer.stdout, '', args.join(' '));
+        assert.ok(answer.stderr.startsWith('quorvane: ') && answer.stderr.includes(message), `${args.join(' ')}: ${answer.stderr}`);
+        assert.doesNotMatch(answer.stderr, /Usage:/, args.join(' '));
+      }
+    }));
 });
 
 // xwininfo lists the root's children top to bottom; each top-level window of the program reads

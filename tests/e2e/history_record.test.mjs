@@ -120,7 +120,7 @@ describe('quorvane --record and --export on a running fixture machine', () => {
       [['--from', 'yesterday', '--to', to], /cannot read the time "yesterday"/, 2],
       [['--from', from, '--to', to, '--format', 'xml'], /unknown format "xml"/, 2],
       [['--from', from], /--export needs --from TIME and --to TIME/, 2],
-      [['--from', from, '--to', to, '--series', 'nope'], /unknown series `nope`/, 1],
+      [['--from', from, '--to', to, '--series', 'nope'], /^quorvane: unknown series `nope`\n$/, 2],
     ];
     for (const [args, message, status] of bad) {
       const r = run(args);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "remote/link_problem.hpp"
 
 namespace {
@@ -22,6 +24,7 @@ TEST(SshTarget, ReadsUserHostAndPort) {
       {"[fe80::1]:22", "", "fe80::1", "22"},
       {"ann@[::1]", "ann", "::1", ""},
       {"fe80::1", "", "fe80::1", ""},  // several colons without brackets: an address, no port
+      {"ann@fe80::1%eth0", "ann", "fe80::1%eth0", ""},
       {"a@b@box", "a@b", "box", ""},
   };
   for (const auto& c : cases) {
@@ -46,6 +49,14 @@ TEST(SshTarget, RefusesWhatSshWouldMisread) {
       {"box:22x", "the port \"22x\" is not a number from 1 to 65535"},
       {"[::1", "a [ without its ]"},
       {"[::1]2", "text after ] that is not :PORT"},
+      {"[::1]:22:33", "the port \"22:33\" is not a number from 1 to 65535"},
+      // Without brackets, several colons are an IPv6 address or a mistake, never a host name.
+      {"root@host:22:33",
+       "\"host:22:33\" has several colons but is not an IPv6 address (with a port: "
+       "[ADDRESS]:PORT)"},
+      {"10.0.0.1:22:33",
+       "\"10.0.0.1:22:33\" has several colons but is not an IPv6 address (with a port: "
+       "[ADDRESS]:PORT)"},
       {"-oProxyCommand=x", "a host or user that begins with -"},
       {"-l@box", "a host or user that begins with -"},
       {"box name", "a space or control character in \"box name\""},
@@ -68,6 +79,22 @@ TEST(SshTarget, TheCommandEndsOptionsBeforeTheHost) {
   const std::vector<std::string> tail(argv.end() - 7, argv.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"-p", "2222", "-l", "ann", "--", "box",
                                             "quorvane-call --serve"}));
+}
+
+TEST(SshTarget, TheCommandOpensAConnectionOfItsOwn) {
+  // A ControlMaster/ControlPath in the user's configuration would otherwise share (or start) a
+  // multiplexed connection, with the user's keep-alives and lifetime.
+  std::string problem;
+  auto target = qv::remote::parse_ssh_target("box", problem);
+  ASSERT_TRUE(target);
+  const auto argv = qv::remote::ssh_command(*target, "ssh");
+  std::vector<std::string> options;
+  for (size_t i = 0; i + 1 < argv.size(); ++i) {
+    if (argv[i] == "-o") options.push_back(argv[i + 1]);
+  }
+  for (const char* option : {"ControlMaster=no", "ControlPath=none", "ClearAllForwardings=yes"}) {
+    EXPECT_NE(std::ranges::find(options, option), options.end()) << option;
+  }
 }
 
 TEST(LinkProblem, ReadsWhySshEnded) {

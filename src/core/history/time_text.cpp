@@ -33,6 +33,12 @@ std::optional<int> digits(std::string_view text, size_t at, size_t count) {
   return value;
 }
 
+int days_in_month(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
 }  // namespace
 
 std::optional<int64_t> parse_time_argument(std::string_view text) {
@@ -49,8 +55,9 @@ std::optional<int64_t> parse_time_argument(std::string_view text) {
   auto year = digits(text, 0, 4);
   auto month = digits(text, 5, 2);
   auto day = digits(text, 8, 2);
+  // mktime would carry an impossible day into the next month (31 February as 3 March).
   if (!year || !month || !day || text[7] != '-' || *month < 1 || *month > 12 || *day < 1 ||
-      *day > 31) {
+      *day > days_in_month(*year, *month)) {
     return std::nullopt;
   }
   std::tm tm{};
@@ -81,7 +88,10 @@ std::optional<int64_t> parse_time_argument(std::string_view text) {
     } else if ((zone[0] == '+' || zone[0] == '-') && (zone.size() == 6 || zone.size() == 5)) {
       auto hours = digits(zone, 1, 2);
       auto minutes = zone.size() == 6 ? digits(zone, 4, 2) : digits(zone, 3, 2);
-      if (!hours || !minutes || (zone.size() == 6 && zone[3] != ':')) return std::nullopt;
+      if (!hours || !minutes || (zone.size() == 6 && zone[3] != ':') || *hours > 23 ||
+          *minutes > 59) {
+        return std::nullopt;
+      }
       offset_seconds = (*hours * 3600 + *minutes * 60) * (zone[0] == '-' ? -1 : 1);
     } else {
       return std::nullopt;

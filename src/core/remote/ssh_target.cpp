@@ -1,5 +1,7 @@
 #include "remote/ssh_target.hpp"
 
+#include <arpa/inet.h>
+
 #include <cstdlib>
 
 namespace qv::remote {
@@ -21,6 +23,13 @@ bool valid_port(std::string_view port) {
     value = value * 10 + static_cast<unsigned>(c - '0');
   }
   return value >= 1 && value <= 65535;
+}
+
+// An IPv6 address, with or without a zone ("fe80::1%eth0").
+bool ipv6_address(std::string_view text) {
+  const std::string address(text.substr(0, text.find('%')));
+  in6_addr parsed{};
+  return inet_pton(AF_INET6, address.c_str(), &parsed) == 1;
 }
 
 }  // namespace
@@ -72,6 +81,11 @@ std::optional<SshTarget> parse_ssh_target(std::string_view text, std::string& pr
       problem = "the port \"" + target.port + "\" is not a number from 1 to 65535";
       return std::nullopt;
     }
+  } else if (rest.find(':') != std::string_view::npos && !ipv6_address(rest)) {
+    // ssh would take "host:22:33" as the name of a host.
+    problem = "\"" + std::string(rest) +
+              "\" has several colons but is not an IPv6 address (with a port: [ADDRESS]:PORT)";
+    return std::nullopt;
   } else {
     target.host = std::string(rest);  // a name, or an IPv6 address without a port
   }
@@ -93,7 +107,9 @@ std::vector<std::string> ssh_command(const SshTarget& target, const std::string&
                                    "-o",        "ClearAllForwardings=yes",
                                    "-o",        "ConnectTimeout=10",
                                    "-o",        "ServerAliveInterval=5",
-                                   "-o",        "ServerAliveCountMax=3"};
+                                   "-o",        "ServerAliveCountMax=3",
+                                   "-o",        "ControlMaster=no",
+                                   "-o",        "ControlPath=none"};
   if (!target.port.empty()) argv.insert(argv.end(), {"-p", target.port});
   if (!target.user.empty()) argv.insert(argv.end(), {"-l", target.user});
   argv.insert(argv.end(), {"--", target.host, kServeCommand});

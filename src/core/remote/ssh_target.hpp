@@ -25,7 +25,9 @@ inline constexpr char kServeCommand[] = "quorvane-call --serve";
 // user's own ssh client (`ssh_program`), its configuration, keys and agent. No terminal (-T), no
 // X11 or agent forwarding and none of the configuration's port forwardings (this is a second
 // connection beside the user's own); a connect time-out and keep-alives so that a dead network
-// is noticed in seconds rather than at the system's TCP time-out.
+// is noticed in seconds rather than at the system's TCP time-out; and a connection of its own
+// rather than one multiplexed over the user's master (whose keep-alives are not ours, and which
+// ending ours could end).
 std::vector<std::string> ssh_command(const SshTarget& target, const std::string& ssh_program);
 
 // The ssh program: $QUORVANE_SSH when set (a wrapper with options of its own, like GIT_SSH),
