@@ -100,6 +100,25 @@ describe('the row menu', () => {
   });
 });
 
+describe('the kill bar', () => {
+  it('names the selected process, and goes with the selection', async () => {
+    render(<ProcessesPage />);
+    await host.answer(sent('get_processes')[0], [...ROWS, { pid: '56', name: '' }]);
+    const button = () => document.querySelector('[data-role="kill-process"]');
+    expect(button()).toBeNull();
+    for (const [pid, text] of [
+      ['34', 'proc.kill_process · bash (34)'],
+      ['56', 'proc.kill_process · (56)'],
+    ]) {
+      fireEvent.click(rowOf(pid).cells[0]);
+      expect(button()?.textContent).toBe(text);
+      expect(button()?.getAttribute('title')).toBe(text);
+    }
+    fireEvent.click(rowOf('56').cells[0]);
+    expect(button()).toBeNull();
+  });
+});
+
 describe('the action keys', () => {
   it('Delete ends the selected process; nothing without a selection', async () => {
     await drawPage();
