@@ -87,6 +87,38 @@ describe('the row menu', () => {
     expect(sent('signal_process')).toEqual([]);
   });
 
+  it('names its process in a first line that is no entry, and keeps naming it', async () => {
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
+    try {
+      await drawPage();
+      fireEvent.contextMenu(rowOf('34').cells[0], { clientX: 40, clientY: 60 });
+      const menu = screen.getByRole('menu');
+      const subject = menu.firstElementChild as HTMLElement;
+      expect(subject.textContent).toBe('bash (34)');
+      expect(subject.getAttribute('role')).toBeNull();
+      expect(within(menu).getAllByRole('menuitem')).toHaveLength(5);
+      // A click on it is no action and leaves the menu open.
+      fireEvent.click(subject);
+      expect(screen.getByRole('menu')).toBe(menu);
+      // The keys pass it by: Down from the last entry goes round to End.
+      fireEvent.keyDown(document.activeElement!, { key: 'ArrowUp' });
+      fireEvent.keyDown(document.activeElement!, { key: 'ArrowDown' });
+      expect(document.activeElement?.getAttribute('data-action')).toBe('term');
+
+      // A refresh that renames the row under it leaves the menu on the process pointed at.
+      act(() => void vi.advanceTimersByTime(2000));
+      await host.answer(sent('get_processes')[1], [ROWS[0], { ...ROWS[1], name: 'zsh' }]);
+      expect(rowOf('34').textContent).toContain('zsh');
+      expect(subject.textContent).toBe('bash (34)');
+      fireEvent.click(within(menu).getByText('proc.menu.kill'));
+      expect(sent('signal_process').map(({ pid, signal }) => ({ pid, signal }))).toEqual([
+        { pid: '34', signal: 'kill' },
+      ]);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it('logs a refused signal', async () => {
     const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     await drawPage();

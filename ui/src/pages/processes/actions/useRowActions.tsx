@@ -1,5 +1,6 @@
 import {
   useCallback,
+  useLayoutEffect,
   useMemo,
   useRef,
   useState,
@@ -12,6 +13,7 @@ import {
 import { callCommand } from '../../../shell/callCommand';
 import type { Action } from './actions';
 import { ContextMenu } from './ContextMenu';
+import { rowName } from './processName';
 import { DetailsPanel } from '../details/DetailsPanel';
 import { GRID_SELECTOR, type TableColors } from '../table/ProcessTable';
 import { processKey, type Selection } from '../selection';
@@ -32,6 +34,8 @@ interface Options {
 
 interface MenuAt {
   pid: string;
+  /** The process's name when the menu opened: it names the row that was pointed at. */
+  name: string | null;
   x: number;
   y: number;
 }
@@ -59,6 +63,11 @@ export function useRowActions(o: Options) {
   const { selection, setSelection, displayed, period, killBar, scroller, colors } = o;
   const [menu, setMenu] = useState<MenuAt | null>(null);
   const [detailsPid, setDetailsPid] = useState<string | null>(null);
+  // The rows as last drawn, for the keyboard's menu to name its process.
+  const shown = useRef(displayed);
+  useLayoutEffect(() => {
+    shown.current = displayed;
+  });
 
   const focusTable = useCallback(
     () =>
@@ -77,7 +86,8 @@ export function useRowActions(o: Options) {
       const box = area?.getBoundingClientRect();
       const x = rect ? rect.left + 24 : box ? box.left + box.width / 3 : 0;
       const y = rect ? rect.bottom : box ? box.top + box.height / 3 : 0;
-      setMenu((m) => (m?.pid === pid ? m : { pid, x, y }));
+      const name = rowName(shown.current.find((r) => processKey(r) === pid));
+      setMenu((m) => (m?.pid === pid ? m : { pid, name, x, y }));
     },
     [scroller],
   );
@@ -127,7 +137,8 @@ export function useRowActions(o: Options) {
       if (pid !== null) {
         event.preventDefault();
         setSelection(pid);
-        setMenu({ pid, x: event.clientX, y: event.clientY });
+        const name = rowName(displayed.find((r) => processKey(r) === pid));
+        setMenu({ pid, name, x: event.clientX, y: event.clientY });
         return;
       }
       // The Menu key and Shift+F10 also send this event, to the table that has the focus.
@@ -136,7 +147,7 @@ export function useRowActions(o: Options) {
       event.preventDefault();
       if (selection !== null) openMenu(selection);
     },
-    [selection, setSelection, openMenu],
+    [selection, setSelection, openMenu, displayed],
   );
 
   // Its two clicks selected and unselected the row: the double click selects it again.
@@ -170,17 +181,14 @@ export function useRowActions(o: Options) {
     [colors],
   );
 
-  const menuRow = menu && displayed.find((r) => processKey(r) === menu.pid);
-  const subject = menu
-    ? [typeof menuRow?.name === 'string' ? menuRow.name : null, menu.pid].filter(Boolean).join(' ')
-    : '';
   const overlays = (
     <>
       {menu && (
         <ContextMenu
           x={menu.x}
           y={menu.y}
-          subject={subject}
+          pid={menu.pid}
+          name={menu.name}
           onAction={onAction}
           onClose={closeMenu}
         />
