@@ -201,19 +201,24 @@ describe('the details panel', () => {
     document.querySelector(`[data-field="${name}"] dd`)?.textContent ?? null;
 
   it('opens on a double click, polls, and says so when its process has ended', async () => {
-    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'setTimeout', 'clearTimeout'] });
     try {
       await drawPage();
       fireEvent.doubleClick(rowOf('34').cells[0]);
       expect(rowOf('34').getAttribute('aria-selected')).toBe('true');
+      // One ask at a time: nothing more while the first is unanswered, however long it takes.
+      act(() => void vi.advanceTimersByTime(10000));
+      expect(sent('get_process_details')).toHaveLength(1);
       await host.answer(sent('get_process_details')[0], details);
       expect(field('command_line')).toBe('bash --login');
       expect(field('executable')).toBe('proc.details.unavailable');
       expect(field('elapsed_seconds')).toBe('1:02:05');
       expect(field('unit')).toBe('session-2.scope');
 
-      // The next ask comes at the table's period (2000 ms by default).
-      act(() => void vi.advanceTimersByTime(2000));
+      // The next ask comes the table's period (2000 ms by default) after the answer.
+      act(() => void vi.advanceTimersByTime(1999));
+      expect(sent('get_process_details')).toHaveLength(1);
+      act(() => void vi.advanceTimersByTime(1));
       expect(sent('get_process_details')).toHaveLength(2);
       await host.fail(sent('get_process_details')[1], 'No process found with PID 34');
       expect(screen.getByRole('status').textContent).toBe('proc.details.ended');
