@@ -8,6 +8,8 @@ interface Props {
   /** Where the menu opens, in window coordinates: the pointer, or the selected row. */
   x: number;
   y: number;
+  /** For a menu under a row, the row's top: the menu goes above the row when it has no room. */
+  above?: number;
   /** The process the menu acts on: its first line names it ("sleep (4711)"). */
   pid: string;
   name: string | null;
@@ -23,7 +25,7 @@ interface Props {
  * The row menu: the process's name and pid, then End, Kill, Stop, Continue, Details. It takes the
  * keyboard while it is open.
  */
-export function ContextMenu({ x, y, pid, name, onAction, onClose }: Props) {
+export function ContextMenu({ x, y, above, pid, name, onAction, onClose }: Props) {
   const { t } = useTranslation();
   const box = useRef<HTMLDivElement>(null);
   const items = useRef<Array<HTMLButtonElement | null>>([]);
@@ -36,12 +38,12 @@ export function ContextMenu({ x, y, pid, name, onAction, onClose }: Props) {
     if (!rect) return;
     setPlace(
       placeInView(
-        { x, y },
+        { x, y, above },
         { width: rect.width, height: rect.height },
         { width: window.innerWidth, height: window.innerHeight },
       ),
     );
-  }, [x, y]);
+  }, [x, y, above]);
 
   useEffect(() => items.current[active]?.focus(), [active]);
 

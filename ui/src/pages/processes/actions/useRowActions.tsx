@@ -16,6 +16,7 @@ import { ContextMenu } from './ContextMenu';
 import { rowName } from './processName';
 import { DetailsPanel } from '../details/DetailsPanel';
 import { GRID_SELECTOR, type TableColors } from '../table/ProcessTable';
+import { revealRow } from '../table/useTableKeys';
 import { processKey, type Selection } from '../selection';
 import type { ProcessRow, SignalName } from '../../../contract';
 import { useActionKeys } from './useActionKeys';
@@ -36,8 +37,17 @@ interface MenuAt {
   pid: string;
   /** The process's name when the menu opened: it names the row that was pointed at. */
   name: string | null;
-  x: number;
-  y: number;
+  /** Where it opens; null while the keyboard's menu waits for its row to scroll into view. */
+  at: { x: number; y: number; above?: number } | null;
+}
+
+// How many frames the keyboard's menu waits for its row to be drawn.
+const MENU_WAIT_FRAMES = 30;
+
+// The drawn row of a process in the page's area.
+function rowElement(area: HTMLElement | null, pid: string): Element | undefined {
+  const rows = area ? [...area.querySelectorAll('tr[data-pid]')] : [];
+  return rows.find((tr) => tr.getAttribute('data-pid') === pid);
 }
 
 /** Sends `signal` to the process; the next refresh of the table shows what it did. */
@@ -75,22 +85,49 @@ export function useRowActions(o: Options) {
     [scroller],
   );
 
-  // From the keyboard the menu opens under the process's row (or mid-page when it is scrolled
-  // out of view); an open menu stays where it is.
+  // From the keyboard the menu opens beside the process's row, scrolled into view first: the
+  // table draws only the rows in view, so the menu is placed once the row is drawn (below). An
+  // open menu stays where it is.
   const openMenu = useCallback(
     (pid: string) => {
       const area = scroller.current;
-      const rows = area ? [...area.querySelectorAll('tr[data-pid]')] : [];
-      const row = rows.find((tr) => tr.getAttribute('data-pid') === pid);
-      const rect = row?.getBoundingClientRect();
-      const box = area?.getBoundingClientRect();
-      const x = rect ? rect.left + 24 : box ? box.left + box.width / 3 : 0;
-      const y = rect ? rect.bottom : box ? box.top + box.height / 3 : 0;
-      const name = rowName(shown.current.find((r) => processKey(r) === pid));
-      setMenu((m) => (m?.pid === pid ? m : { pid, name, x, y }));
+      const table = area?.querySelector<HTMLTableElement>('table');
+      const position = shown.current.findIndex((r) => processKey(r) === pid);
+      const pitch =
+        rowElement(area, pid)?.getBoundingClientRect().height ??
+        area?.querySelector('tr[data-pid]')?.getBoundingClientRect().height;
+      if (area && table && position >= 0 && pitch) revealRow(area, table, position, pitch);
+      const name = rowName(shown.current[position]);
+      setMenu((m) => (m?.pid === pid ? m : { pid, name, at: null }));
     },
     [scroller],
   );
+  // The row is drawn at the latest a few frames after the scroll; a process that left the list
+  // meanwhile gets its menu mid-page.
+  const waiting = menu !== null && menu.at === null ? menu.pid : null;
+  useLayoutEffect(() => {
+    if (waiting === null) return;
+    let frame = 0;
+    const look = (tries: number) => {
+      const area = scroller.current;
+      const rect = rowElement(area, waiting)?.getBoundingClientRect();
+      const box = area?.getBoundingClientRect();
+      if (!rect && tries < MENU_WAIT_FRAMES) {
+        frame = requestAnimationFrame(() => look(tries + 1));
+        return;
+      }
+      const at = rect
+        ? { x: rect.left + 24, y: rect.bottom, above: rect.top }
+        : {
+            x: (box?.left ?? 0) + (box?.width ?? 0) / 3,
+            y: (box?.top ?? 0) + (box?.height ?? 0) / 3,
+          };
+      setMenu((m) => (m?.pid === waiting && m.at === null ? { ...m, at } : m));
+    };
+    look(0);
+    return () => cancelAnimationFrame(frame);
+  }, [waiting, scroller]);
+
   const closeMenu = useCallback(
     (toTable = true) => {
       setMenu(null);
@@ -138,7 +175,7 @@ export function useRowActions(o: Options) {
         event.preventDefault();
         setSelection(pid);
         const name = rowName(displayed.find((r) => processKey(r) === pid));
-        setMenu({ pid, name, x: event.clientX, y: event.clientY });
+        setMenu({ pid, name, at: { x: event.clientX, y: event.clientY } });
         return;
       }
       // The Menu key and Shift+F10 also send this event, to the table that has the focus.
@@ -183,10 +220,11 @@ export function useRowActions(o: Options) {
 
   const overlays = (
     <>
-      {menu && (
+      {menu?.at && (
         <ContextMenu
-          x={menu.x}
-          y={menu.y}
+          x={menu.at.x}
+          y={menu.at.y}
+          above={menu.at.above}
           pid={menu.pid}
           name={menu.name}
           onAction={onAction}
