@@ -93,10 +93,10 @@ int main(int argc, char** argv) {
     // The whole command as the page gets it: records, JSON, reply text.
     std::promise<size_t> answered;
     qv::Dispatcher dispatcher(
-        qv::command_table(), {root, pool.get_executor()},
+        qv::core_commands(), {root, pool.get_executor()},
         [&answered](uint32_t, std::string text) { answered.set_value(text.size()); });
     c0 = self_cpu();
-    dispatcher.handle(R"({"cmd":"get_processes","callback":1,"error":2})");
+    dispatcher.handle(qv::Message{"get_processes", 1, 2});
     answered.get_future().get();
     c1 = self_cpu();
     ours_json_cpu.push_back(c1 - c0);

@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "history/commands.hpp"
 #include "history/paths.hpp"
 #include "protocol/dispatcher.hpp"
 #include "remote/serve.hpp"
+#include "shared_commands.hpp"
 
 namespace {
 
@@ -31,12 +31,12 @@ constexpr char kUsage[] =
     "  --help     print this help\n"
     "  --version  print the version\n";
 
-// The program's commands: the core's and the recorded history's (read from the user's history
-// file; a recorder of this user's, the window or the service, writes it).
+// The program's commands less the window's own: the core's and the recorded history's (read from
+// the user's history file; a recorder of this user's, the window or the service, writes it).
 qv::CommandTable program_commands() {
   auto source = std::make_shared<qv::history::HistorySource>();
   source->database = qv::history::default_database_path();
-  return qv::history::with_history_commands(std::move(source));
+  return qv::app::shared_commands(std::move(source));
 }
 
 // Answers an option (every command name is a word without a leading dash); returns the exit
@@ -74,17 +74,26 @@ int main(int argc, char** argv) {
     std::cerr << kUsage;
     return 2;
   }
-  qv::Json message = qv::Json::object();
-  message["cmd"] = argv[1];
-  message["callback"] = 1;
-  message["error"] = 2;
+  // The command line's message, read once: the arguments' keys beside cmd and the two reply
+  // identifiers, as the page writes its messages.
+  qv::Json object = qv::Json::object();
+  object["cmd"] = argv[1];
+  object["callback"] = 1;
+  object["error"] = 2;
   if (argc == 3) {
     qv::Json args = qv::Json::parse(argv[2], nullptr, false);
     if (args.is_discarded() || !args.is_object()) {
       std::cerr << "quorvane-call: ARGS-JSON must be a JSON object\n";
       return 2;
     }
-    for (auto& [key, value] : args.items()) message[key] = value;
+    for (auto& [key, value] : args.items()) object[key] = std::move(value);
+  }
+  std::string problem;
+  auto message = qv::read_message(std::move(object), problem);
+  if (!message) {
+    // Only ARGS-JSON's own callback or error keys can spoil the identifiers.
+    std::cerr << "quorvane-call: " << problem << '\n';
+    return 2;
   }
 
   asio::thread_pool pool(4);
@@ -93,7 +102,7 @@ int main(int argc, char** argv) {
                             [&answer](uint32_t id, std::string text) {
                               answer.set_value({id, std::move(text)});
                             });
-  dispatcher.handle(message.dump());
+  dispatcher.handle(std::move(*message));
   auto [id, text] = answer.get_future().get();
   pool.join();
   std::cout << text << '\n';

@@ -1,10 +1,10 @@
 #pragma once
-// Where each of the page's messages goes. The settings commands always run here: they are this
-// user's preferences. Under --ssh every other command goes to the serving side on the host;
-// without it, to the local dispatcher. `get_connection` is answered here in both cases: it tells
-// the page which machine it shows and how the connection stands.
+// Where each of the page's messages goes. A message is read here, once, where it enters from the
+// page; the record goes on to the local dispatcher or to the link. The settings commands and the
+// window's own get_connection always run here: the settings are this user's preferences, and
+// the connection's state is the window's. Under --ssh every other command goes to the serving
+// side on the host; without it, to the local dispatcher.
 #include <memory>
-#include <string>
 #include <string_view>
 
 #include "protocol/dispatcher.hpp"
@@ -15,23 +15,17 @@ namespace qv::app {
 // The commands that stay on this machine under --ssh.
 bool stays_local(std::string_view command);
 
-// The get_connection answer: {host, state, problem, detail, install_command, remote_version}.
-// `link` is null for the local machine (state "local"). state is "connecting", "connected",
-// "lost" (it was connected and is trying again) or "failed" (it never connected, or the last
-// try was refused); problem is one of remote::problem_name's words or null.
-Json connection_record(const std::string& host, const remote::SshLink* link);
-
 class CommandRouter {
  public:
-  CommandRouter(Dispatcher& local, ReplySink sink, std::shared_ptr<remote::SshLink> link,
-                std::string host);
+  // `link` is null for a window on this machine.
+  CommandRouter(Dispatcher& local, std::shared_ptr<remote::SshLink> link);
+  // One message text as the page posted it. A text that is not a message (not JSON, no numeric
+  // callback or error) cannot be answered: it is logged on standard error and dropped.
   void handle(std::string_view message_text);
 
  private:
   Dispatcher& local_;
-  ReplySink sink_;
   std::shared_ptr<remote::SshLink> link_;
-  std::string host_;
 };
 
 }  // namespace qv::app

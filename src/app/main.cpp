@@ -11,74 +11,63 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 
-#include "export_command.hpp"
-#include "history/commands.hpp"
+#include "composition.hpp"
+#include "headless.hpp"
 #include "history/paths.hpp"
 #include "history/recorder.hpp"
-#include "history_modes.hpp"
-#include "metrics_option.hpp"
+#include "options.hpp"
 #include "settings/config.hpp"
-#include "ssh_option.hpp"
 #include "window.hpp"
 
 namespace {
 
 struct Program {
+  qv::app::Options options;                  // read before anything runs
   std::optional<asio::thread_pool> workers;  // started with the window, in the first launch
   // Records the history while the window is open, unless the service already does.
   std::unique_ptr<qv::history::Recorder> recorder;
   gchar** arguments = nullptr;  // words on the command line that are not options
-  std::string usage;            // set when the command line cannot be read
+  std::string help;             // the usage, kept once the command line is parsed
+  std::string usage;            // set when the command line cannot be parsed
 };
 
-// An option that the program answers on its own, without a window: it runs before GTK opens
-// the display, and what it returns is the exit status. Modes that run without a display take
-// their place in this table; GApplication hands their values over in the options dictionary.
-// An option that changes the window instead returns -1 from `run`: the window opens.
-struct HeadlessOption {
+// The program's options, in the order --help lists them. GApplication reads them before GTK
+// opens the display and hands their values over in the options dictionary; read_options
+// (options.cpp) decides what they mean.
+struct OptionEntry {
   const char* name;
   GOptionArg arg;
   const char* description;
   const char* arg_description;
-  int (*run)(GVariantDict* options);
 };
 
-int print_version(GVariantDict*) {
-  std::printf("%s %s\n", qv::app::kPackageName, qv::app::kVersion);
-  return 0;
-}
-
-// The first option of the table found on the command line runs; an option that only goes with
-// an earlier one (--from with --export) comes after it.
-const HeadlessOption kHeadlessOptions[] = {
-    {"version", G_OPTION_ARG_NONE, "Print the version and exit", nullptr, print_version},
+const OptionEntry kOptions[] = {
+    {"version", G_OPTION_ARG_NONE, "Print the version and exit", nullptr},
     {"record", G_OPTION_ARG_NONE,
      "Record the history without a window until SIGTERM or SIGINT (as the "
      "quorvane-recorder user service does)",
-     nullptr, qv::app::run_record_option},
+     nullptr},
     {"metrics", G_OPTION_ARG_STRING,
      "With --record: serve the latest sample to Prometheus on GET /metrics at [ADDRESS:]PORT "
      "(127.0.0.1 unless an address is given)",
-     "[ADDRESS:]PORT", qv::app::refuse_metrics_option_alone},
+     "[ADDRESS:]PORT"},
     {"export", G_OPTION_ARG_NONE,
-     "Write the recorded history between --from and --to to standard output and exit", nullptr,
-     qv::app::run_export_option},
+     "Write the recorded history between --from and --to to standard output and exit", nullptr},
     {"from", G_OPTION_ARG_STRING,
      "With --export: the start, as seconds since 1970 or a local ISO 8601 time "
      "(2026-12-15T14:03:12)",
-     "TIME", qv::app::refuse_export_option_alone},
-    {"to", G_OPTION_ARG_STRING, "With --export: the end, written as --from", "TIME",
-     qv::app::refuse_export_option_alone},
-    {"format", G_OPTION_ARG_STRING, "With --export: csv (the default) or json", "csv|json",
-     qv::app::refuse_export_option_alone},
+     "TIME"},
+    {"to", G_OPTION_ARG_STRING, "With --export: the end, written as --from", "TIME"},
+    {"format", G_OPTION_ARG_STRING, "With --export: csv (the default) or json", "csv|json"},
     {"series", G_OPTION_ARG_STRING_ARRAY,
      "With --export: only these series (cpu, memory/used, ...; repeat or separate with commas)",
-     "NAMES", qv::app::refuse_export_option_alone},
+     "NAMES"},
     {"processes", G_OPTION_ARG_NONE, "With --export: also the busiest processes of each sample",
-     nullptr, qv::app::refuse_export_option_alone},
+     nullptr},
     {"ssh", G_OPTION_ARG_STRING, "Show another machine, over the user's own ssh",
-     "[USER@]HOST[:PORT]", qv::app::read_ssh_option},
+     "[USER@]HOST[:PORT]"},
 };
 
 constexpr char kEnvironmentHelp[] =
@@ -88,9 +77,14 @@ constexpr char kEnvironmentHelp[] =
     "  QUORVANE_SSH=PROGRAM      the ssh client --ssh runs (default: ssh from PATH)";
 
 // The program takes options only. GOption reports an unknown option as an error; a word that
-// is not an option is made one too, here, after the whole line is parsed.
-gboolean refuse_arguments(GOptionContext*, GOptionGroup*, gpointer data, GError** error) {
-  gchar** arguments = static_cast<Program*>(data)->arguments;
+// is not an option is made one too, here, after the whole line is parsed. The usage is kept for
+// the refusals of read_options.
+gboolean refuse_arguments(GOptionContext* context, GOptionGroup*, gpointer data, GError** error) {
+  auto& program = *static_cast<Program*>(data);
+  gchar* help = g_option_context_get_help(context, TRUE, nullptr);
+  program.help = help;
+  g_free(help);
+  gchar** arguments = program.arguments;
   if (!arguments || !arguments[0]) return TRUE;
   g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_FAILED, "Unexpected argument %s", arguments[0]);
   return FALSE;
@@ -106,7 +100,7 @@ void keep_usage(GOptionContext* context, GOptionGroup*, gpointer data, GError**)
 }
 
 void add_options(GApplication* app, Program& program) {
-  for (const HeadlessOption& option : kHeadlessOptions) {
+  for (const OptionEntry& option : kOptions) {
     g_application_add_main_option(app, option.name, 0, G_OPTION_FLAG_NONE, option.arg,
                                   option.description, option.arg_description);
   }
@@ -136,15 +130,63 @@ bool session_bus_reachable() {
   return named && g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr) != nullptr;
 }
 
-gint on_handle_local_options(GApplication* app, GVariantDict* options, gpointer) {
+std::optional<std::string> string_option(GVariantDict* options, const char* name) {
+  const gchar* value = nullptr;
+  if (!g_variant_dict_lookup(options, name, "&s", &value) || !value) return std::nullopt;
+  return std::string(value);
+}
+
+// The options GApplication read, as given.
+qv::app::CommandLine command_line(GVariantDict* options) {
+  qv::app::CommandLine line;
+  line.version = g_variant_dict_contains(options, "version");
+  line.record = g_variant_dict_contains(options, "record");
+  line.metrics = string_option(options, "metrics");
+  line.export_history = g_variant_dict_contains(options, "export");
+  line.from = string_option(options, "from");
+  line.to = string_option(options, "to");
+  line.format = string_option(options, "format");
+  gchar** series = nullptr;
+  if (g_variant_dict_lookup(options, "series", "^as", &series) && series) {
+    line.series.emplace();
+    for (gchar** word = series; *word; ++word) line.series->emplace_back(*word);
+    g_strfreev(series);
+  }
+  line.processes = g_variant_dict_contains(options, "processes");
+  line.ssh = string_option(options, "ssh");
+  return line;
+}
+
+// Runs a mode without a window: its exit status, or -1 for the window.
+int run_mode(const qv::app::Options& options) {
+  switch (options.mode) {
+    case qv::app::Mode::Version:
+      std::printf("%s %s\n", qv::app::kPackageName, qv::app::kVersion);
+      return 0;
+    case qv::app::Mode::Record:
+      return qv::app::run_record(qv::SysRoot::from_env(), options.metrics, std::cerr);
+    case qv::app::Mode::Export:
+      return qv::app::run_export(options.export_request, std::cout, std::cerr);
+    case qv::app::Mode::Window:
+      break;
+  }
+  return -1;
+}
+
+gint on_handle_local_options(GApplication* app, GVariantDict* options, gpointer data) {
   // GtkApplication has set the desktop's locale to read the command line. Numbers in kernel
   // files and in replies use the C form ("2599.998", "47.0 °C") whatever the user's language, so
   // number parsing and formatting must not follow LC_NUMERIC, in the window or without it.
   std::setlocale(LC_NUMERIC, "C");
-  for (const HeadlessOption& option : kHeadlessOptions) {
-    if (!g_variant_dict_contains(options, option.name)) continue;
-    if (int status = option.run(options); status >= 0) return status;
+  auto& program = *static_cast<Program*>(data);
+  auto read = qv::app::read_options(command_line(options));
+  if (const auto* refused = std::get_if<qv::app::UsageError>(&read)) {
+    std::cerr << refused->message << '\n';
+    if (refused->with_usage) std::cerr << '\n' << program.help;
+    return 2;
   }
+  program.options = std::get<qv::app::Options>(std::move(read));
+  if (int status = run_mode(program.options); status >= 0) return status;
   if (!gtk_init_check(nullptr, nullptr)) {
     std::cerr << "quorvane: failed to initialise GTK: no display (neither DISPLAY nor "
                  "WAYLAND_DISPLAY names a display that can be opened)\n";
@@ -154,7 +196,7 @@ gint on_handle_local_options(GApplication* app, GVariantDict* options, gpointer)
   // bus. Under automation (the end-to-end tests run several programs at once), or without a
   // session bus, every launch runs on its own.
   // A window on another machine stands alone too: a later plain launch must not hand over to it.
-  if (qv::app::automation_requested() || qv::app::ssh_target() || !session_bus_reachable()) {
+  if (qv::app::automation_requested() || program.options.ssh || !session_bus_reachable()) {
     g_application_set_flags(
         app, GApplicationFlags(g_application_get_flags(app) | G_APPLICATION_NON_UNIQUE));
   }
@@ -186,10 +228,12 @@ void on_activate(GtkApplication* app, gpointer data) {
   auto source = std::make_shared<qv::history::HistorySource>();
   source->database = program.recorder->database();
   source->recorder = program.recorder.get();
-  // The window alone has export_history: it shows a dialog on the desktop.
-  qv::CommandTable commands = qv::history::with_history_commands(source);
-  commands.push_back(qv::app::export_history_command(source));
-  qv::app::open_window(app, {qv::SysRoot::from_env(), program.workers->get_executor()}, commands);
+  const qv::CommandEnv env{qv::SysRoot::from_env(), program.workers->get_executor()};
+  qv::app::open_window(app, qv::app::window_title(program.options),
+                       [&](qv::ReplySink sink) -> qv::app::CommandRouter& {
+                         return qv::app::connect_page(program.options, env, source,
+                                                      std::move(sink));
+                       });
 }
 
 }  // namespace
@@ -211,7 +255,7 @@ int main(int argc, char** argv) {
   Program program;
   GtkApplication* app = gtk_application_new(qv::app::kApplicationId, G_APPLICATION_DEFAULT_FLAGS);
   add_options(G_APPLICATION(app), program);
-  g_signal_connect(app, "handle-local-options", G_CALLBACK(on_handle_local_options), nullptr);
+  g_signal_connect(app, "handle-local-options", G_CALLBACK(on_handle_local_options), &program);
   g_signal_connect(app, "startup", G_CALLBACK(on_startup), &program);
   g_signal_connect(app, "activate", G_CALLBACK(on_activate), &program);
   int status = g_application_run(G_APPLICATION(app), argc, argv);

@@ -10,7 +10,6 @@
 #include "bridge.hpp"
 #include "icon.hpp"
 #include "page_scheme.hpp"
-#include "ssh_option.hpp"
 
 namespace qv::app {
 
@@ -127,7 +126,8 @@ void set_icon(GtkWindow* window) {
 
 }  // namespace
 
-GtkWindow* open_window(GtkApplication* app, const CommandEnv& env, const CommandTable& commands) {
+GtkWindow* open_window(GtkApplication* app, const std::string& title,
+                       const std::function<CommandRouter&(ReplySink)>& connect) {
   // Ephemeral: the view keeps no cache, cookies or local storage on disk; settings live in the
   // settings file alone.
   WebKitWebContext* context = webkit_web_context_new_ephemeral();
@@ -144,21 +144,7 @@ GtkWindow* open_window(GtkApplication* app, const CommandEnv& env, const Command
                                             "is-controlled-by-automation", automation, nullptr));
   g_object_unref(settings);
 
-  // The dispatcher and the router live until the process ends: worker tasks still running when
-  // the window closes hold on to them, and they are abandoned, not awaited.
-  auto* dispatcher = new Dispatcher(commands, env, reply_sink_for(view));
-  std::string title = "quorvane";
-  std::shared_ptr<remote::SshLink> link;
-  const auto& target = ssh_target();
-  if (target) {
-    title += " \u2014 " + target->text;
-    link = remote::SshLink::start(env.executor,
-                                  remote::ssh_command(*target, remote::ssh_program_from_env()),
-                                  target->text, reply_sink_for(view));
-  }
-  auto* router = new CommandRouter(*dispatcher, reply_sink_for(view), std::move(link),
-                                   target ? target->text : std::string());
-  install_message_handler(content, *router);
+  install_message_handler(content, connect(reply_sink_for(view)));
 
   GtkWidget* window = gtk_application_window_new(app);
   gtk_widget_set_name(window, "main");

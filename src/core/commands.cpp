@@ -1,5 +1,6 @@
-// The command table: every command the page can call, where it runs, its argument key and its
-// handler. Each subsystem keeps its handlers in src/core/<subsystem>/commands.cpp.
+// The core's rows of the command table: each command's name, where it runs, its argument key and
+// its handler. Each subsystem keeps its handlers in src/core/<subsystem>/commands.cpp; the
+// program's whole table is built in src/app/program_commands.cpp.
 #include "protocol/command.hpp"
 // -- includes: settings
 #include "settings/commands.hpp"
@@ -13,7 +14,7 @@
 
 namespace qv {
 
-CommandTable command_table() {
+CommandTable core_commands() {
   return {
       // -- commands: settings
       {"get_configs", Runs::Worker, "", {}, get_configs_command},

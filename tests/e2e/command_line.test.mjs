@@ -67,6 +67,24 @@ describe('the program without a display', () => {
       }
     }));
 
+  test('options that do not go together give the reason, the usage and status 2, and run nothing', () =>
+    withScratch((scratch) => {
+      const cases = [
+        [['--record', '--ssh', 'box'], '--ssh shows another machine in the window'],
+        [['--export', '--from', '1', '--to', '2', '--ssh', 'box'], '--ssh shows another machine in the window'],
+        [['--metrics', '9464'], '--metrics goes with --record'],
+        [['--processes'], 'go with --export'],
+      ];
+      for (const [args, message] of cases) {
+        const answer = run(args, scratch);
+        assert.equal(answer.status, 2, args.join(' '));
+        assert.equal(answer.stdout, '', args.join(' '));
+        assert.ok(answer.stderr.startsWith(`quorvane: `) && answer.stderr.split('\n')[0].includes(message), `${args.join(' ')}: ${answer.stderr}`);
+        assert.match(answer.stderr, /\n\nUsage:\n[^]*--version\s+Print the version and exit/, args.join(' '));
+      }
+      assert.equal(existsSync(join(scratch, 'config')), false);
+    }));
+
 });
 
 // xwininfo lists the root's children top to bottom; each top-level window of the program reads

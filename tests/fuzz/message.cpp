@@ -2,10 +2,11 @@
 // arguments decoded as every settings section and as the process row of kill_process. A
 // section that decodes is written into the settings file's text, which must read back with
 // every other setting unchanged.
+#include "protocol/message.hpp"
+
 #include "fuzz_support.hpp"
 #include "processes/kill.hpp"
 #include "processes/record.hpp"
-#include "protocol/dispatcher.hpp"
 #include "settings/config.hpp"
 #include "settings/decode.hpp"
 

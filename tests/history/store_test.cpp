@@ -269,7 +269,7 @@ TEST(HistoryCommands, ArgumentsAtTheTopLevel) {
                               [&](uint32_t id, std::string text) {
                                 answer.set_value({id, std::move(text)});
                               });
-    dispatcher.handle(message);
+    dispatcher.handle(qvtest::message(message));
     return answer.get_future().get();
   };
   struct Case {

@@ -1,4 +1,5 @@
-// The dispatcher on a small table of its own: lookup, argument keys, inline and worker replies.
+// The dispatcher on a small table of its own: lookup, argument keys, inline and worker replies,
+// for messages read from the page's text and for message records built by a program.
 #include "protocol/dispatcher.hpp"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <vector>
+
+#include "test_support.hpp"
 
 namespace {
 
@@ -105,25 +108,33 @@ TEST(Dispatcher, RepliesOnTheRightIdentifier) {
   };
   for (const auto& c : cases) {
     got.replies.clear();
-    d.handle(c.message);
+    d.handle(qvtest::message(c.message));
     ASSERT_EQ(got.replies.size(), 1u) << c.message;
     EXPECT_EQ(got.replies[0].first, c.id) << c.message;
     EXPECT_EQ(got.replies[0].second, c.reply) << c.message;
   }
 }
 
-TEST(Dispatcher, DropsMessagesItCannotAnswer) {
+// A record built in code, as quorvane-call and the serving side build theirs: its arguments reach
+// the handler as they are, in their order, and its identifiers are the ones replied on.
+TEST(Dispatcher, AnswersAMessageRecord) {
   asio::thread_pool pool(1);
   Collected got;
   qv::Dispatcher d(test_table(), {qv::SysRoot("/"), pool.get_executor()},
                    [&](uint32_t id, std::string t) { got.add(id, std::move(t)); });
-  for (const char* m : {"not json", "[1,2]", R"({"cmd":"get_thing"})",
-                        R"({"cmd":"get_thing","callback":"1","error":2})",
-                        R"({"cmd":"get_thing","callback":-1,"error":2})",
-                        R"({"cmd":"get_thing","callback":1,"error":4294967296})"}) {
-    d.handle(m);
-  }
-  EXPECT_TRUE(got.replies.empty());
+  qv::Message named{"name_it", 40, 41, qv::Json::object()};
+  named.args["z"] = 1;
+  named.args["who"] = "y";
+  named.args["callback"] = 3;  // an argument like any other here: the record's ids are set
+  d.handle(named);
+  d.handle(qv::Message{"set_thing", 50, 51, {{"configs", 7}}});
+  d.handle(qv::Message{"", 60, 61});
+  ASSERT_EQ(got.replies.size(), 3u);
+  EXPECT_EQ(got.replies[0], std::make_pair(40u, std::string(R"({"z":1,"who":"y","callback":3})")));
+  EXPECT_EQ(got.replies[1],
+            std::make_pair(51u, std::string(R"("invalid args `configs` for command `set_thing`: )"
+                                            R"(invalid type: expected object")")));
+  EXPECT_EQ(got.replies[2], std::make_pair(61u, std::string(R"("command  not found")")));
 }
 
 TEST(Dispatcher, WorkerCommandsAnswerInCompletionOrder) {
@@ -131,8 +142,8 @@ TEST(Dispatcher, WorkerCommandsAnswerInCompletionOrder) {
   Collected got;
   qv::Dispatcher d(test_table(), {qv::SysRoot("/"), pool.get_executor()},
                    [&](uint32_t id, std::string t) { got.add(id, std::move(t)); });
-  d.handle(R"({"cmd":"wait_ms","callback":10,"error":11,"configs":300})");
-  d.handle(R"({"cmd":"wait_ms","callback":20,"error":21,"configs":10})");
+  d.handle(qv::Message{"wait_ms", 10, 11, {{"configs", 300}}});
+  d.handle(qv::Message{"wait_ms", 20, 21, {{"configs", 10}}});
   got.wait_for(2);
   ASSERT_EQ(got.replies.size(), 2u);
   EXPECT_EQ(got.replies[0], std::make_pair(20u, std::string("10")));

@@ -42,7 +42,13 @@ TEST(ServeRequest, AnIdIsRequiredAndTheRestIsTheMessage) {
   auto request = qv::remote::read_request(R"({"cmd":"signal_process","id":12,"pid":"7"})", problem);
   ASSERT_TRUE(request);
   EXPECT_EQ(request->id, 12u);
-  EXPECT_EQ(request->message.dump(), R"({"cmd":"signal_process","pid":"7"})");
+  EXPECT_EQ(request->message.cmd, "signal_process");
+  EXPECT_EQ(request->message.args.dump(), R"({"pid":"7"})");
+  // Page identifiers sent along are not arguments; the session sets its own.
+  request = qv::remote::read_request(R"({"id":0,"callback":3,"error":4,"cmd":"x","n":1})", problem);
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->id, 0u);
+  EXPECT_EQ(request->message.args.dump(), R"({"n":1})");
 
   const std::pair<const char*, const char*> refused[] = {
       {"{not json", "the line is not JSON"},
@@ -60,10 +66,18 @@ TEST(ServeRequest, AnIdIsRequiredAndTheRestIsTheMessage) {
 }
 
 TEST(ServeRequest, TheRequestLineCarriesTheIdInsteadOfThePageIdentifiers) {
-  qv::Json page = {
-      {"cmd", "kill_process"}, {"callback", 5}, {"error", 6}, {"process", {{"pid", "9"}}}};
-  EXPECT_EQ(qv::remote::request_line(41, page),
-            R"({"id":41,"cmd":"kill_process","process":{"pid":"9"}})");
+  std::string problem;
+  const auto page = qv::parse_message(
+      R"({"cmd":"kill_process","callback":5,"error":6,"process":{"pid":"9"},"id":2})", problem);
+  ASSERT_TRUE(page) << problem;
+  const std::string line = qv::remote::request_line(41, *page);
+  EXPECT_EQ(line, R"({"id":41,"cmd":"kill_process","process":{"pid":"9"}})");
+  // Read back on the serving side: the same message under the line's id.
+  const auto request = qv::remote::read_request(line, problem);
+  ASSERT_TRUE(request) << problem;
+  EXPECT_EQ(request->id, 41u);
+  EXPECT_EQ(request->message.cmd, page->cmd);
+  EXPECT_EQ(request->message.args.dump(), R"({"process":{"pid":"9"}})");
 }
 
 TEST(ServeAnswer, LinesAreReadBackWhateverTheirForm) {

@@ -6,10 +6,7 @@
 
 #include <asio/thread_pool.hpp>
 #include <chrono>
-#include <condition_variable>
 #include <fstream>
-#include <map>
-#include <mutex>
 #include <thread>
 
 #include "test_support.hpp"
@@ -18,30 +15,8 @@ namespace {
 
 using qv::remote::LinkProblem;
 using qv::remote::SshLink;
+using qvtest::Replies;
 using namespace std::chrono_literals;
-
-struct Replies {
-  std::mutex m;
-  std::condition_variable cv;
-  std::map<uint32_t, std::string> by_id;
-  qv::ReplySink sink() {
-    return [this](uint32_t id, std::string text) {
-      std::lock_guard lock(m);
-      by_id[id] = std::move(text);
-      cv.notify_all();
-    };
-  }
-  // The reply on `id`, waiting up to 10 s for it.
-  std::string wait(uint32_t id) {
-    std::unique_lock lock(m);
-    cv.wait_for(lock, 10s, [&] { return by_id.count(id) > 0; });
-    return by_id.count(id) ? by_id[id] : "(no reply)";
-  }
-  size_t count() {
-    std::lock_guard lock(m);
-    return by_id.size();
-  }
-};
 
 // Polls the link's status until `ready` holds, for up to 10 s.
 template <class Ready>
@@ -58,9 +33,8 @@ std::vector<std::string> shell(const std::string& script) {
   return {"/bin/sh", "-c", script};
 }
 
-std::string message(const char* cmd, uint32_t callback) {
-  return std::string(R"({"cmd":")") + cmd + R"(","callback":)" + std::to_string(callback) +
-         R"(,"error":)" + std::to_string(callback + 1) + "}";
+qv::Message message(const char* cmd, uint32_t callback) {
+  return {cmd, callback, callback + 1};
 }
 
 TEST(SshLink, SendsCommandsToTheServingSideAndRoutesAnswersById) {
@@ -73,7 +47,7 @@ TEST(SshLink, SendsCommandsToTheServingSideAndRoutesAnswersById) {
   // Sent before the hello: they wait for it.
   link->handle(message("get_interfaces", 10));
   link->handle(message("get_nothing", 20));
-  link->handle(R"({"cmd":"get_batteries","callback":30,"error":31,"extra":[1]})");
+  link->handle(qvtest::message(R"({"cmd":"get_batteries","callback":30,"error":31,"extra":[1]})"));
   // machine-full's /sys/class/net holds enp3s0 and wlp2s0.
   EXPECT_EQ(replies.wait(10), R"(["enp3s0","wlp2s0"])");
   EXPECT_EQ(replies.wait(21), R"("command get_nothing not found")");

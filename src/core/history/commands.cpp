@@ -138,10 +138,4 @@ CommandTable history_commands(std::shared_ptr<const HistorySource> source) {
   };
 }
 
-CommandTable with_history_commands(std::shared_ptr<const HistorySource> source) {
-  CommandTable table = command_table();
-  for (auto& command : history_commands(std::move(source))) table.push_back(std::move(command));
-  return table;
-}
-
 }  // namespace qv::history

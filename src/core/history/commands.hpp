@@ -10,9 +10,6 @@
 namespace qv::history {
 
 CommandTable history_commands(std::shared_ptr<const HistorySource> source);
-// The core's command table (command_table()) with the history commands after it: what the
-// window and quorvane-call dispatch.
-CommandTable with_history_commands(std::shared_ptr<const HistorySource> source);
 
 Json to_json(const Span& span);
 Json to_json(const std::vector<SeriesPoints>& series);

@@ -43,7 +43,8 @@ struct Command {
 
 using CommandTable = std::vector<Command>;
 
-// Every command the page may call; see commands.cpp.
-CommandTable command_table();
+// The core's rows of the command table: the settings and every collector (commands.cpp). The
+// programs add the history's rows and their own to them (src/app/shared_commands.cpp).
+CommandTable core_commands();
 
 }  // namespace qv

@@ -2,7 +2,6 @@
 
 #include <asio/co_spawn.hpp>
 #include <exception>
-#include <iostream>
 
 namespace qv {
 
@@ -24,46 +23,7 @@ std::string refusal_text(const Command& c, const Outcome& outcome) {
   return invalid_args(key, c, outcome.value.get<std::string>());
 }
 
-std::optional<uint32_t> read_id(const Json& v) {
-  if (!v.is_number_integer() && !v.is_number_unsigned()) return std::nullopt;
-  if (v.is_number_unsigned()) {
-    auto u = v.get<uint64_t>();
-    if (u > UINT32_MAX) return std::nullopt;
-    return static_cast<uint32_t>(u);
-  }
-  auto i = v.get<int64_t>();
-  if (i < 0 || i > static_cast<int64_t>(UINT32_MAX)) return std::nullopt;
-  return static_cast<uint32_t>(i);
-}
-
 }  // namespace
-
-std::optional<Message> parse_message(std::string_view text, std::string& problem) {
-  Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded()) {
-    problem = "message is not JSON";
-    return std::nullopt;
-  }
-  if (!doc.is_object()) {
-    problem = "message is not a JSON object";
-    return std::nullopt;
-  }
-  auto cb = doc.contains("callback") ? read_id(doc["callback"]) : std::nullopt;
-  auto err = doc.contains("error") ? read_id(doc["error"]) : std::nullopt;
-  if (!cb || !err) {
-    problem = "message lacks a numeric callback or error identifier";
-    return std::nullopt;
-  }
-  Message m;
-  m.callback = *cb;
-  m.error = *err;
-  // A missing or non-text name cannot match the table; it is answered as not found.
-  if (doc.contains("cmd") && doc["cmd"].is_string()) m.cmd = doc["cmd"].get<std::string>();
-  for (auto& [key, value] : doc.items()) {
-    if (key != "cmd" && key != "callback" && key != "error") m.args[key] = value;
-  }
-  return m;
-}
 
 Dispatcher::Dispatcher(const CommandTable& table, CommandEnv env, ReplySink sink)
     : env_(std::move(env)), sink_(std::move(sink)) {
@@ -74,16 +34,10 @@ void Dispatcher::reply(uint32_t id, const Json& value) const {
   sink_(id, to_json_text(value));
 }
 
-void Dispatcher::handle(std::string_view message_text) {
-  std::string problem;
-  auto message = parse_message(message_text, problem);
-  if (!message) {
-    std::cerr << "Dropped a command message: " << problem << '\n';
-    return;
-  }
-  auto it = commands_.find(message->cmd);
+void Dispatcher::handle(Message message) {
+  auto it = commands_.find(message.cmd);
   if (it == commands_.end()) {
-    reply(message->error, Json("command " + message->cmd + " not found"));
+    reply(message.error, Json("command " + message.cmd + " not found"));
     return;
   }
   const Command& command = it->second;
@@ -91,17 +45,17 @@ void Dispatcher::handle(std::string_view message_text) {
   // Step one of decoding happens here for both kinds: an absent argument key.
   Json arg;  // null for commands without an argument
   if (command.arg_key == kArgsObject) {
-    arg = std::move(message->args);  // the handler reads and refuses each key itself
+    arg = std::move(message.args);  // the handler reads and refuses each key itself
   } else if (!command.arg_key.empty()) {
-    if (!message->args.contains(command.arg_key)) {
-      reply(message->error, Json(missing_key(command.arg_key, command)));
+    if (!message.args.contains(command.arg_key)) {
+      reply(message.error, Json(missing_key(command.arg_key, command)));
       return;
     }
-    arg = std::move(message->args[command.arg_key]);
+    arg = std::move(message.args[command.arg_key]);
   }
 
-  uint32_t ok_id = message->callback;
-  uint32_t err_id = message->error;
+  uint32_t ok_id = message.callback;
+  uint32_t err_id = message.error;
   auto finish = [this, ok_id, err_id, &command](Outcome& outcome) {
     switch (outcome.kind) {
       case Outcome::Kind::Ok:

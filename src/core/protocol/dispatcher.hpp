@@ -1,14 +1,14 @@
 #pragma once
-// The command dispatcher: takes the page's message text, finds the command, decodes its argument,
-// runs it inline or as a pool task, and sends exactly one reply through the sink.
+// The command dispatcher: takes a message read where it entered (protocol/message.hpp), finds the
+// command, decodes its argument, runs it inline or as a pool task, and sends exactly one reply
+// through the sink.
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 
 #include "protocol/command.hpp"
+#include "protocol/message.hpp"
 #include "system/json_write.hpp"
 
 namespace qv {
@@ -18,23 +18,11 @@ namespace qv {
 // commands; the window shell hops to the UI thread itself.
 using ReplySink = std::function<void(uint32_t id, std::string json_text)>;
 
-// A parsed command message.
-struct Message {
-  std::string cmd;
-  uint32_t callback = 0;
-  uint32_t error = 0;
-  Json args = Json::object();  // every key but cmd, callback and error
-};
-
-// Parses a message text; on failure gives nothing and sets `problem`.
-std::optional<Message> parse_message(std::string_view text, std::string& problem);
-
 class Dispatcher {
  public:
   Dispatcher(const CommandTable& table, CommandEnv env, ReplySink sink);
-  // Handles one message. Messages that cannot be answered (not JSON, no numeric callback or
-  // error) are logged on standard error and dropped.
-  void handle(std::string_view message_text);
+  // Handles one message: answers it exactly once, on its callback or its error identifier.
+  void handle(Message message);
 
  private:
   void reply(uint32_t id, const Json& value) const;

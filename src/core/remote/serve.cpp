@@ -35,10 +35,10 @@ void ServeSession::handle_line(std::string_view line) {
     next_ += 2;
     in_flight_.emplace(base, request->id);
   }
-  request->message["callback"] = base;
-  request->message["error"] = base + 1;
-  // The dispatcher answers every message that has both ids exactly once, inline or later.
-  dispatcher_.handle(request->message.dump());
+  request->message.callback = base;
+  request->message.error = base + 1;
+  // The dispatcher answers every message exactly once, inline or later.
+  dispatcher_.handle(std::move(request->message));
 }
 
 void ServeSession::handle_overlong() {

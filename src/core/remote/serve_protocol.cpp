@@ -58,14 +58,15 @@ std::optional<Request> read_request(std::string_view line, std::string& problem)
     return std::nullopt;
   }
   doc.erase("id");
-  return Request{*id, std::move(doc)};
+  return Request{*id, command_of(std::move(doc))};
 }
 
-std::string request_line(uint64_t id, const Json& page_message) {
+std::string request_line(uint64_t id, const Message& message) {
   Json line = Json::object();
   line["id"] = id;
-  for (const auto& [key, value] : page_message.items()) {
-    if (key != "id" && key != "callback" && key != "error") line[key] = value;
+  line["cmd"] = message.cmd;
+  for (const auto& [key, value] : message.args.items()) {
+    if (key != "id") line[key] = value;
   }
   return to_json_text(line);
 }

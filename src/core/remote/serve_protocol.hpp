@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/message.hpp"
 #include "system/json.hpp"
 
 namespace qv::remote {
@@ -38,17 +39,19 @@ struct Hello {
 };
 Hello read_hello(std::string_view line);
 
-// One request line, read: its id and the message the dispatcher takes (cmd and the arguments,
-// without the id). `problem` is set when the line cannot be answered on an id.
+// One request line, read: its id and the message the dispatcher takes (cmd and the arguments;
+// neither the id nor page identifiers sent along are arguments). The message's reply
+// identifiers are left for the session to set. `problem` is set when the line cannot be
+// answered on an id.
 struct Request {
   uint64_t id = 0;
-  Json message;  // an object
+  Message message;
 };
 std::optional<Request> read_request(std::string_view line, std::string& problem);
 
-// The request line for message `page_message` (an object with cmd and arguments; its callback
-// and error keys, if any, are dropped) under `id`.
-std::string request_line(uint64_t id, const Json& page_message);
+// The request line for `message` under `id`: its cmd and arguments (an argument named id
+// would be read back as the request's id, and is left out).
+std::string request_line(uint64_t id, const Message& message);
 
 // An answer line. `json_text` is the answer's compact JSON text; raw line breaks in it (only
 // possible as whitespace in valid JSON) become spaces so the answer stays on one line.

@@ -149,14 +149,8 @@ void SshLink::set_status(const Status& status) {
   status_ = status;
 }
 
-void SshLink::handle(std::string_view page_message_text) {
-  std::string problem;
-  auto message = parse_message(page_message_text, problem);
-  if (!message) {
-    std::cerr << "Dropped a command message: " << problem << '\n';
-    return;
-  }
-  asio::post(strand_, [self = shared_from_this(), m = std::move(*message)]() mutable {
+void SshLink::handle(Message message) {
+  asio::post(strand_, [self = shared_from_this(), m = std::move(message)]() mutable {
     self->send(std::move(m));
   });
 }
@@ -298,10 +292,7 @@ void SshLink::send(Message m) {
   }
   const uint64_t id = next_id_++;
   in_flight_.emplace(id, std::pair{m.callback, m.error});
-  Json message = Json::object();
-  message["cmd"] = m.cmd;
-  for (auto& [key, value] : m.args.items()) message[key] = std::move(value);
-  c->writes.push_back(request_line(id, message) + '\n');
+  c->writes.push_back(request_line(id, m) + '\n');
   write_next(c);
 }
 

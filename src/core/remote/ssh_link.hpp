@@ -43,9 +43,9 @@ class SshLink : public std::enable_shared_from_this<SshLink> {
                                         ReplySink sink);
   ~SshLink();
 
-  // Sends one page message (the text the page posted). Answered exactly once through the sink:
-  // by the far end, or with an error text when there is no connection or it is lost first.
-  void handle(std::string_view page_message_text);
+  // Sends one page message. Answered exactly once through the sink: by the far end, or with an
+  // error text when there is no connection or it is lost first.
+  void handle(Message message);
   Status status() const;
   // Ends the connection and every later try; commands in flight are answered with an error.
   void stop();

@@ -1,0 +1,57 @@
+#include "headless.hpp"
+
+#include <csignal>
+#include <memory>
+
+#include "history/paths.hpp"
+#include "history/recorder.hpp"
+#include "history/writer_lock.hpp"
+#include "metrics/recorder_metrics.hpp"
+
+namespace qv::app {
+
+int run_record(const SysRoot& root, const std::optional<metrics::ListenAddress>& metrics,
+               std::ostream& err) {
+  // The signals wait for sigwait, on this thread; the recorder's thread inherits the mask.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGTERM);
+  sigaddset(&stop_signals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+  history::RecorderOptions options{
+      .root = root, .database = history::default_database_path(), .role = "service"};
+  options.log = &err;
+  history::Recorder recorder(std::move(options));
+  // The first period decides: the lock taken and the file opened, or a clear refusal.
+  if (!recorder.begin()) {
+    std::string problem = recorder.problem();
+    if (problem.empty()) {
+      problem = "another recorder (" +
+                history::current_recorder(history::lock_path_for(recorder.database())) +
+                ") already records the history";
+    }
+    err << "quorvane: " << problem << '\n';
+    return 1;
+  }
+  // The endpoint reads the recorder, so it stops before the recorder does.
+  std::shared_ptr<void> endpoint;
+  if (metrics && !(endpoint = metrics::serve_recorder(recorder, *metrics, err))) return 1;
+  recorder.start();
+  int signal = 0;
+  sigwait(&stop_signals, &signal);
+  endpoint.reset();
+  recorder.stop();
+  return 0;
+}
+
+int run_export(const history::ExportRequest& request, std::ostream& out, std::ostream& err) {
+  history::HistorySource source{history::default_database_path(), nullptr};
+  if (auto error = history::export_history(source, request, out)) {
+    err << "quorvane: " << *error << '\n';
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace qv::app
