@@ -138,9 +138,10 @@ describe('the accessibility tree', () => {
     );
     assert.equal(nodes.filter((n) => n.role === 'table row' && n.states.includes('selected')).length, 1);
     const bar = nodes.find(isBar);
+    // The button names the process it acts on.
     assert.deepEqual(
       inside(nodes, bar).filter((n) => n.role === 'push button').map((n) => n.name),
-      ['Kill Process'],
+      [`Kill Process · ${name} (${row})`],
     );
 
     await pressKeys(app, [KEYS.Shift, KEYS.F10]);

@@ -164,4 +164,40 @@ describe('the keyboard', () => {
     expect(await settings.getAttribute('aria-label')).toBe('Einstellungen');
     expect(await settings.getAttribute('title')).toBe('Einstellungen');
   });
+
+  // New processes can push the selected row out of view: the keyboard's menu brings it back and
+  // opens beside it, not somewhere away from any row.
+  it.each(['Shift+F10', 'ContextMenu'])(
+    '%s scrolls the selected row into view and opens the menu beside it',
+    async (key) => {
+      const many = Array.from({ length: 300 }, (_, i) => row(String(1000 + i), `worker-${i}`));
+      const { page } = await env.open({
+        handlers: { ...machine, get_processes: () => many },
+      });
+      await page.locator('tbody tr.row[data-pid="1000"]').click();
+      // Scrolled far down, the selected row is not even drawn.
+      await page.locator('main').evaluate((el) => {
+        const area = el.querySelector('table')!.closest<HTMLElement>('div')!;
+        let s: HTMLElement | null = area;
+        while (s && s.scrollHeight <= s.clientHeight) s = s.parentElement;
+        s!.scrollTop = s!.scrollHeight;
+      });
+      await expect.poll(() => page.locator('tbody tr.row[data-pid="1000"]').count()).toBe(0);
+      await page.locator('[role="grid"]').focus();
+      await page.keyboard.press(key);
+      await page.locator('[data-role="process-menu"]').waitFor();
+      const where = await page.evaluate(() => {
+        const tr = document.querySelector('tbody tr.row[data-pid="1000"]')!.getBoundingClientRect();
+        const head = document.querySelector('thead th')!.getBoundingClientRect();
+        const bar = document.querySelector('[data-role="kill-bar"]')!.getBoundingClientRect();
+        const menu = document.querySelector('[data-role="process-menu"]')!.getBoundingClientRect();
+        return {
+          rowInView: tr.top >= head.bottom - 1 && tr.bottom <= bar.top + 1,
+          // Just under the row, or just above it when there is no room below.
+          beside: Math.abs(menu.top - tr.bottom) <= 2 || Math.abs(menu.bottom - tr.top) <= 2,
+        };
+      });
+      expect(where).toEqual({ rowInView: true, beside: true });
+    },
+  );
 });

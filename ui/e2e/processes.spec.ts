@@ -3,6 +3,7 @@ import type { Page } from 'playwright-core';
 import { startBrowser, type BrowserEnv } from './browser';
 import { configWith } from './configs';
 import { fail, type Handler } from './fakeNative';
+import { LANGUAGE_CODES, tables } from '../src/i18n';
 
 let env: BrowserEnv;
 beforeAll(async () => {
@@ -220,4 +221,46 @@ describe('processes table', () => {
     expect(await selectedRows(page)).toEqual([]);
     expect(native.callsOf('kill_process')).toHaveLength(1);
   });
+
+  // The narrowest window, every language: the bar names its process, a long name gives way with
+  // an ellipsis, and the pid and the button stay whole inside the window.
+  it.each(LANGUAGE_CODES)(
+    'names the selected process in the kill button (%s, 640 × 480)',
+    async (language) => {
+      const long = 'a-process-name-far-too-long-for-the-kill-bar-'.repeat(4);
+      const { page } = await env.open(
+        {
+          handlers: {
+            get_configs: () => configWith({ language }),
+            get_processes: () => [row('4242', long, 'alice', '1 Mb', '0.00'), ...ROWS.slice(1)],
+          },
+        },
+        { width: 640, height: 480 },
+      );
+      await page.locator('tbody tr.row[data-pid="4242"]').click();
+      const button = page.locator('[data-role="kill-process"]');
+      const text = `${tables[language]['proc.kill_process']} · ${long} (4242)`;
+      expect(await button.textContent()).toBe(text);
+      expect(await button.getAttribute('title')).toBe(text);
+      const fit = await button.evaluate((b) => {
+        const name = b.querySelector<HTMLElement>('[data-role="kill-name"]')!;
+        const pid = b.lastElementChild!.getBoundingClientRect();
+        const box = b.getBoundingClientRect();
+        return {
+          nameCut: name.scrollWidth > name.clientWidth,
+          ellipsis: getComputedStyle(name).textOverflow,
+          pidInside: pid.left >= box.left && pid.right <= box.right,
+          buttonInWindow: box.left >= 0 && box.right <= window.innerWidth,
+          buttonWhole: b.scrollWidth <= b.clientWidth,
+        };
+      });
+      expect(fit).toEqual({
+        nameCut: true,
+        ellipsis: 'ellipsis',
+        pidInside: true,
+        buttonInWindow: true,
+        buttonWhole: true,
+      });
+    },
+  );
 });

@@ -101,7 +101,7 @@ export const de: Record<Exclude<TranslationKey, DiskKey>, string> = {
   'proc.table_value_write_disk_usage': 'Geschriebene Daten',
   'proc.table_value_read_disk_speed': 'Lesegeschwindigkeit',
   'proc.table_value_write_disk_speed': 'Schreibgeschwindigkeit',
-  'proc.kill_process': 'Prozess beenden',
+  'proc.kill_process': 'Prozess sofort beenden',
   'performance.cpu': 'CPU',
   'performance.speed': 'Taktfrequenz',
   'performance.usage': 'Auslastung',
@@ -159,7 +159,7 @@ export const de: Record<Exclude<TranslationKey, DiskKey>, string> = {
   'proc.menu.kill': 'Sofort beenden',
   'proc.menu.stop': 'Anhalten',
   'proc.menu.continue': 'Fortsetzen',
-  'proc.menu.details': 'Einzelheiten',
+  'proc.menu.details': 'Details',
   'proc.details.title': 'Prozessdetails',
   'proc.details.close': 'Schließen',
   'proc.details.ended': 'Dieser Prozess ist beendet.',
@@ -167,13 +167,13 @@ export const de: Record<Exclude<TranslationKey, DiskKey>, string> = {
   'proc.details.command_line': 'Befehlszeile',
   'proc.details.executable': 'Programmdatei',
   'proc.details.start_time': 'Gestartet',
-  'proc.details.elapsed': 'Läuft seit',
+  'proc.details.elapsed': 'Laufzeit',
   'proc.details.threads': 'Threads',
   'proc.details.nice': 'Nice-Wert',
   'proc.details.priority': 'Priorität',
   'proc.details.cgroup': 'Kontrollgruppe',
-  'proc.details.unit': 'Einheit',
-  'proc.details.slice': 'Scheibe',
+  'proc.details.unit': 'Unit',
+  'proc.details.slice': 'Slice',
   'proc.details.open_files': 'Offene Dateien',
   'proc.details.working_directory': 'Arbeitsverzeichnis',
   'navbar.search.syntax':
@@ -188,7 +188,7 @@ export const de: Record<Exclude<TranslationKey, DiskKey>, string> = {
   'proc.subtree_total': 'Summe des Teilbaums',
   'proc.subtree_processes': 'Prozesse im Teilbaum',
   // The connection to another machine (quorvane --ssh).
-  'connection.connecting': 'Verbinde…',
+  'connection.connecting': 'Verbindung wird hergestellt…',
   'connection.lost':
     'Die Verbindung ist abgebrochen. Die angezeigten Werte sind die zuletzt empfangenen.',
   'connection.unreachable': 'Der Rechner ist nicht erreichbar.',
@@ -198,7 +198,7 @@ export const de: Record<Exclude<TranslationKey, DiskKey>, string> = {
     'Dem Schlüssel des Rechners wird nicht vertraut. Verbinden Sie sich einmal mit ssh in einem Terminal, um ihn zu prüfen.',
   'connection.missing': 'quorvane-call ist auf dem Rechner nicht installiert.',
   'connection.version':
-    'Das quorvane-call auf dem Rechner spricht eine andere Version. Installieren Sie auf beiden Rechnern dieselbe Version.',
+    'Das quorvane-call auf dem Rechner verwendet eine andere Protokollversion. Installieren Sie auf beiden Rechnern dieselbe Version.',
   'connection.retrying': 'Neuer Versuch…',
   'connection.install': 'Dort installieren mit:',
   // The recorded history of the performance page.
@@ -222,8 +222,8 @@ export const de: Record<Exclude<TranslationKey, DiskKey>, string> = {
   'history.rank': 'Rang',
   'history.no_processes': 'Zu diesem Zeitpunkt wurden keine Prozesse aufgezeichnet.',
   'history.close': 'Schließen',
-  'history.min': 'min.',
-  'history.max': 'max.',
+  'history.min': 'Min.',
+  'history.max': 'Max.',
   'history.disk_read': 'Lesen',
   'history.disk_write': 'Schreiben',
 };

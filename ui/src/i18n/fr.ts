@@ -101,7 +101,7 @@ export const fr: Record<TranslationKey, string> = {
   'proc.table_value_write_disk_usage': 'Écriture disque',
   'proc.table_value_read_disk_speed': 'Vitesse de lecture',
   'proc.table_value_write_disk_speed': "Vitesse d'écriture",
-  'proc.kill_process': 'Terminer le Processus',
+  'proc.kill_process': 'Tuer le processus',
   'performance.cpu': 'Processeur',
   'performance.speed': 'Vitesse',
   'performance.usage': 'Utilisation',
@@ -201,7 +201,7 @@ export const fr: Record<TranslationKey, string> = {
     'La clé de l’hôte n’est pas reconnue. Connectez-vous une fois avec ssh dans un terminal pour la vérifier.',
   'connection.missing': 'quorvane-call n’est pas installé sur l’hôte.',
   'connection.version':
-    'Le quorvane-call de l’hôte parle une autre version. Installez la même version sur les deux machines.',
+    'Le quorvane-call de l’hôte utilise une autre version du protocole. Installez la même version sur les deux machines.',
   'connection.retrying': 'Nouvel essai…',
   'connection.install': 'Installez-le là-bas avec :',
   // The recorded history of the performance page.
@@ -220,7 +220,7 @@ export const fr: Record<TranslationKey, string> = {
   'history.not_recorded': 'Cet appareil n’a pas encore d’historique enregistré.',
   'history.nothing': 'Rien n’a été enregistré sur cette période.',
   'history.hint':
-    'Pointez le graphique pour lire un instant ; cliquez pour voir les processus les plus actifs à ce moment.',
+    'Placez le pointeur sur le graphique pour lire un instant ; cliquez pour voir les processus les plus actifs à ce moment.',
   'history.at': 'À',
   'history.rank': 'Rang',
   'history.no_processes': 'Aucun processus enregistré à cet instant.',

@@ -154,7 +154,7 @@ export const pl: Record<Exclude<TranslationKey, DiskKey>, string> = {
   // The process table's menu, details panel and accessible names.
   'proc.grid.label': 'Tabela procesów',
   'proc.kill_bar.label': 'Wybrany proces',
-  'proc.menu.label': 'Działania procesu',
+  'proc.menu.label': 'Działania na procesie',
   'proc.menu.end': 'Zakończ',
   'proc.menu.kill': 'Zabij',
   'proc.menu.stop': 'Wstrzymaj',
@@ -167,7 +167,7 @@ export const pl: Record<Exclude<TranslationKey, DiskKey>, string> = {
   'proc.details.command_line': 'Wiersz poleceń',
   'proc.details.executable': 'Plik wykonywalny',
   'proc.details.start_time': 'Uruchomiono',
-  'proc.details.elapsed': 'Działa od',
+  'proc.details.elapsed': 'Czas działania',
   'proc.details.threads': 'Wątki',
   'proc.details.nice': 'Wartość nice',
   'proc.details.priority': 'Priorytet',
@@ -222,6 +222,6 @@ export const pl: Record<Exclude<TranslationKey, DiskKey>, string> = {
   'history.close': 'Zamknij',
   'history.min': 'min.',
   'history.max': 'maks.',
-  'history.disk_read': 'Odczyt dysku',
-  'history.disk_write': 'Zapis dysku',
+  'history.disk_read': 'Odczyt z dysku',
+  'history.disk_write': 'Zapis na dysk',
 };

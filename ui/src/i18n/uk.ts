@@ -101,7 +101,7 @@ export const uk: Record<TranslationKey, string> = {
   'proc.table_value_write_disk_usage': 'Записано на диск',
   'proc.table_value_read_disk_speed': 'Швидкість читання',
   'proc.table_value_write_disk_speed': 'Швидкість запису',
-  'proc.kill_process': 'Завершити процес',
+  'proc.kill_process': 'Вбити процес',
   'performance.cpu': 'ЦП',
   'performance.speed': 'Швидкість',
   'performance.usage': 'Використання',
@@ -172,7 +172,7 @@ export const uk: Record<TranslationKey, string> = {
   'proc.details.command_line': 'Командний рядок',
   'proc.details.executable': 'Виконуваний файл',
   'proc.details.start_time': 'Запущено',
-  'proc.details.elapsed': 'Працює',
+  'proc.details.elapsed': 'Час роботи',
   'proc.details.threads': 'Потоки',
   'proc.details.nice': 'Поступливість',
   'proc.details.priority': 'Пріоритет',
@@ -193,12 +193,12 @@ export const uk: Record<TranslationKey, string> = {
   'proc.subtree_total': 'Разом у піддереві',
   'proc.subtree_processes': 'Процесів у піддереві',
   // The connection to another machine (quorvane --ssh).
-  'connection.connecting': 'З’єднання…',
+  'connection.connecting': 'Зʼєднання…',
   'connection.lost': 'З’єднання втрачено. Показано останні отримані значення.',
   'connection.unreachable': 'Хост недоступний.',
   'connection.auth': 'Хост відхилив вхід. Перевірте ключі SSH або агент.',
   'connection.host_key':
-    'Ключу хоста немає довіри. Під’єднайтеся один раз через ssh у терміналі, щоб перевірити його.',
+    'Ключу хоста немає довіри. Підʼєднайтеся один раз через ssh у терміналі, щоб перевірити його.',
   'connection.missing': 'quorvane-call не встановлено на хості.',
   'connection.version':
     'quorvane-call на хості має іншу версію протоколу. Встановіть однакову версію на обох машинах.',
@@ -227,6 +227,6 @@ export const uk: Record<TranslationKey, string> = {
   'history.close': 'Закрити',
   'history.min': 'мін.',
   'history.max': 'макс.',
-  'history.disk_read': 'Читання диска',
+  'history.disk_read': 'Читання з диска',
   'history.disk_write': 'Запис на диск',
 };

@@ -70,6 +70,36 @@ describe('useConnection', () => {
     expect(host.posted).toHaveLength(3);
   });
 
+  it('asks again after a failed or malformed answer, keeping what it showed', async () => {
+    const far = renderHook(() => useConnection());
+    await host.answer(host.posted[0], remote({ state: 'connecting' }));
+    const faults: Array<(message: (typeof host.posted)[number]) => Promise<void>> = [
+      (m) => host.fail(m, 'Broken pipe'),
+      (m) => host.answer(m, null),
+      (m) => host.answer(m, { host: 'me@box' }),
+      (m) => host.answer(m, 'connected'),
+    ];
+    for (const [i, fault] of faults.entries()) {
+      act(() => void vi.advanceTimersByTime(CONNECTION_POLL_MS));
+      expect(host.posted).toHaveLength(i + 2);
+      await fault(host.posted[i + 1]);
+      expect(far.result.current?.state).toBe('connecting');
+    }
+    act(() => void vi.advanceTimersByTime(CONNECTION_POLL_MS));
+    await host.answer(host.posted[5], remote({ state: 'lost', problem: 'lost' }));
+    expect(far.result.current?.state).toBe('lost');
+    far.unmount();
+  });
+
+  it('stops asking a native side that has no such command', async () => {
+    const old = renderHook(() => useConnection());
+    await host.fail(host.posted[0], 'command get_connection not found');
+    act(() => void vi.advanceTimersByTime(5 * CONNECTION_POLL_MS));
+    expect(host.posted).toHaveLength(1);
+    expect(old.result.current).toBeNull();
+    old.unmount();
+  });
+
   it('keeps the same answer object while the state stays the same, so the window does not redraw', async () => {
     const far = renderHook(() => useConnection());
     await host.answer(host.posted[0], remote({}));

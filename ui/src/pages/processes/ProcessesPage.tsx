@@ -9,6 +9,7 @@ import { usePolling } from '../../shell/usePolling';
 import { useSectionSettings } from '../../shell/useSectionSettings';
 import { shownColumns } from './table/columns';
 import { KillBar } from './actions/KillBar';
+import { rowName } from './actions/processName';
 import { useRowActions } from './actions/useRowActions';
 import { ProcessTable } from './table/ProcessTable';
 import { PageArea } from './styles';
@@ -163,8 +164,10 @@ export function ProcessesPage() {
       {rows.length > 0 && displayed.length === 0 && (
         <EmptyNote role="search" text={t('proc.no_match')} />
       )}
-      {selected !== null && (
+      {selected !== null && selection !== null && (
         <KillBar
+          pid={selection}
+          name={rowName(displayed[selected])}
           headBackground={colors.headBackground}
           bodyBackground={colors.bodyBackground}
           body={colors.body}

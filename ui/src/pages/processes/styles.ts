@@ -264,6 +264,22 @@ export const KillButton = styled.button<{ $bg: string; $fg: string; $hoverBg: st
   font-size: 12px;
   border-radius: 5px;
   cursor: pointer;
+  display: flex;
+  min-width: 0;
+  max-width: 100%;
+  /* The action and the pid keep their spaces and never shrink; the name gives way. */
+  span {
+    flex: none;
+    white-space: pre;
+  }
+  span[data-role='kill-name'] {
+    flex: 0 1 auto;
+    min-width: 0;
+    max-width: 36ch;
+    overflow: hidden;
+    white-space: nowrap;
+    text-overflow: ellipsis;
+  }
   &:hover {
     background: ${(p) => p.$hoverBg};
   }

@@ -79,7 +79,8 @@ export function useTreeView(
     [setStoredExpansion],
   );
 
-  // Closing a node over the selected process selects the node, so the selection stays in view.
+  // Closing a node over the selected process ends the selection, as a search that hides it does:
+  // it never passes to another process, which the kill button and Delete would then act on.
   const onToggle = useCallback(
     (position: number) => {
       const { tree: t, flat: f, expansion: e, selection: chosen } = latest.current;
@@ -90,19 +91,18 @@ export function useTreeView(
       if (pid === null || !line) return;
       const open = line.expanded;
       changeExpansion(setExpanded(e, pid, !open));
-      if (open && isAncestor(t, t.rows.indexOf(row), indexOf(t, chosen))) setSelection(pid);
+      if (open && isAncestor(t, t.rows.indexOf(row), indexOf(t, chosen))) setSelection(null);
     },
     [changeExpansion, setSelection],
   );
 
-  // Collapse all: a selected process moves up to its root, the row that still shows.
+  // Collapse all leaves only the roots: a selected process below one of them is no longer
+  // selected.
   const onCollapseAll = useCallback(() => {
     const { tree: t, selection: chosen } = latest.current;
     changeExpansion(ALL_COLLAPSED);
-    let i = t ? indexOf(t, chosen) : -1;
-    if (!t || i < 0) return;
-    while (t.parent[i] !== -1) i = t.parent[i];
-    setSelection(processKey(t.rows[i]));
+    const i = t ? indexOf(t, chosen) : -1;
+    if (t && i >= 0 && t.parent[i] !== -1) setSelection(null);
   }, [changeExpansion, setSelection]);
   const onExpandAll = useCallback(() => changeExpansion(ALL_EXPANDED), [changeExpansion]);
 

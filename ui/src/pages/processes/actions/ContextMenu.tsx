@@ -1,14 +1,18 @@
 import { Fragment, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { MENU_ENTRIES, menuStep, placeInView, type Action } from './actions';
+import { processName } from './processName';
 import { MenuBox } from './styles';
 
 interface Props {
   /** Where the menu opens, in window coordinates: the pointer, or the selected row. */
   x: number;
   y: number;
-  /** What the menu acts on, read out with its name ("Process actions: sleep 4711"). */
-  subject: string;
+  /** For a menu under a row, the row's top: the menu goes above the row when it has no room. */
+  above?: number;
+  /** The process the menu acts on: its first line names it ("sleep (4711)"). */
+  pid: string;
+  name: string | null;
   onAction: (action: Action) => void;
   /**
    * Closes the menu without an action: a press elsewhere (the focus goes where it was pressed)
@@ -17,8 +21,11 @@ interface Props {
   onClose: (toTable: boolean) => void;
 }
 
-/** The row menu: End, Kill, Stop, Continue, Details. It takes the keyboard while it is open. */
-export function ContextMenu({ x, y, subject, onAction, onClose }: Props) {
+/**
+ * The row menu: the process's name and pid, then End, Kill, Stop, Continue, Details. It takes the
+ * keyboard while it is open.
+ */
+export function ContextMenu({ x, y, above, pid, name, onAction, onClose }: Props) {
   const { t } = useTranslation();
   const box = useRef<HTMLDivElement>(null);
   const items = useRef<Array<HTMLButtonElement | null>>([]);
@@ -31,12 +38,12 @@ export function ContextMenu({ x, y, subject, onAction, onClose }: Props) {
     if (!rect) return;
     setPlace(
       placeInView(
-        { x, y },
+        { x, y, above },
         { width: rect.width, height: rect.height },
         { width: window.innerWidth, height: window.innerHeight },
       ),
     );
-  }, [x, y]);
+  }, [x, y, above]);
 
   useEffect(() => items.current[active]?.focus(), [active]);
 
@@ -53,7 +60,7 @@ export function ContextMenu({ x, y, subject, onAction, onClose }: Props) {
     <MenuBox
       ref={box}
       role="menu"
-      aria-label={`${t('proc.menu.label')}: ${subject}`}
+      aria-label={`${t('proc.menu.label')}: ${[name, pid].filter(Boolean).join(' ')}`}
       data-role="process-menu"
       style={{ left: place.left, top: place.top }}
       onContextMenu={(event) => event.preventDefault()}
@@ -68,6 +75,13 @@ export function ContextMenu({ x, y, subject, onAction, onClose }: Props) {
         }
       }}
     >
+      {/* Which process the entries act on; no entry itself (the keys pass it by), and the menu's
+          name already says it to a screen reader. */}
+      <div data-role="menu-subject" title={processName(name, pid)} aria-hidden="true">
+        {name !== null && <span data-role="menu-subject-name">{name}</span>}
+        <span>{name === null ? `(${pid})` : ` (${pid})`}</span>
+      </div>
+      <hr />
       {MENU_ENTRIES.map((entry, i) => (
         <Fragment key={entry.label}>
           {/* The signals above, the details apart. */}

@@ -1,17 +1,27 @@
 import { useTranslation } from 'react-i18next';
 import { lightenColor } from '../../../shell/units';
 import { KillBarArea, KillButton } from '../styles';
+import { processName } from './processName';
 
 interface Props {
+  /** The selected process: the button names it ("Kill Process · firefox-esr (2044)"). */
+  pid: string;
+  name: string | null;
   headBackground: string;
   bodyBackground: string;
   body: string;
   onKill: () => void;
 }
 
-/** The bar with the kill button, fixed along the bottom of the window while a row is selected. */
-export function KillBar({ headBackground, bodyBackground, body, onKill }: Props) {
+/**
+ * The bar with the kill button, fixed along the bottom of the window while a row is selected.
+ * The button names the process it acts on; a long name is cut with an ellipsis (the whole text
+ * shows on hover), the pid never is.
+ */
+export function KillBar({ pid, name, headBackground, bodyBackground, body, onKill }: Props) {
   const { t } = useTranslation();
+  const action = `${t('proc.kill_process')} · `;
+  const target = name === null ? `(${pid})` : ` (${pid})`;
   return (
     <KillBarArea
       data-role="kill-bar"
@@ -21,12 +31,15 @@ export function KillBar({ headBackground, bodyBackground, body, onKill }: Props)
     >
       <KillButton
         data-role="kill-process"
+        title={`${t('proc.kill_process')} · ${processName(name, pid)}`}
         $bg={bodyBackground}
         $fg={body}
         $hoverBg={lightenColor(bodyBackground, 0.01)}
         onClick={onKill}
       >
-        {t('proc.kill_process')}
+        <span>{action}</span>
+        {name !== null && <span data-role="kill-name">{name}</span>}
+        <span>{target}</span>
       </KillButton>
     </KillBarArea>
   );

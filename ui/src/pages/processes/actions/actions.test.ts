@@ -90,6 +90,15 @@ describe('the menu', () => {
     );
   });
 
+  it.each([
+    ['room below the row: under it', 300, 260, 150, 300],
+    ['no room below: above the row', 580, 540, 150, 390],
+    ['no room either side: kept inside the view', 300, 260, 500, 100],
+  ])('a menu beside a row, %s', (_, y, above, height, top) => {
+    const view = { width: 800, height: 600 };
+    expect(placeInView({ x: 50, y, above }, { width: 160, height }, view).top).toBe(top);
+  });
+
   it('never places a box off the top or left edge', () => {
     expect(
       placeInView({ x: 50, y: 50 }, { width: 900, height: 700 }, { width: 800, height: 600 }),

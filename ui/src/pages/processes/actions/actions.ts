@@ -87,14 +87,19 @@ export function menuStep(current: number, key: string, count: number): number | 
 /**
  * Where a box of `width` x `height` opens for a point (x, y) so that it stays inside the view:
  * to the right of and below the point, else moved left or up just enough, never off the top
- * or left edge.
+ * or left edge. A point under a row (`above`: the row's top) flips the box above the row when it
+ * has no room below, so that it never covers the row.
  */
 export function placeInView(
-  point: { x: number; y: number },
+  point: { x: number; y: number; above?: number },
   box: { width: number; height: number },
   view: { width: number; height: number },
 ): { left: number; top: number } {
   const left = Math.max(0, Math.min(point.x, view.width - box.width));
-  const top = Math.max(0, Math.min(point.y, view.height - box.height));
+  const below = point.y + box.height <= view.height;
+  const flipped = point.above !== undefined && !below && point.above - box.height >= 0;
+  const top = flipped
+    ? point.above! - box.height
+    : Math.max(0, Math.min(point.y, view.height - box.height));
   return { left, top };
 }

@@ -87,6 +87,38 @@ describe('the row menu', () => {
     expect(sent('signal_process')).toEqual([]);
   });
 
+  it('names its process in a first line that is no entry, and keeps naming it', async () => {
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
+    try {
+      await drawPage();
+      fireEvent.contextMenu(rowOf('34').cells[0], { clientX: 40, clientY: 60 });
+      const menu = screen.getByRole('menu');
+      const subject = menu.firstElementChild as HTMLElement;
+      expect(subject.textContent).toBe('bash (34)');
+      expect(subject.getAttribute('role')).toBeNull();
+      expect(within(menu).getAllByRole('menuitem')).toHaveLength(5);
+      // A click on it is no action and leaves the menu open.
+      fireEvent.click(subject);
+      expect(screen.getByRole('menu')).toBe(menu);
+      // The keys pass it by: Down from the last entry goes round to End.
+      fireEvent.keyDown(document.activeElement!, { key: 'ArrowUp' });
+      fireEvent.keyDown(document.activeElement!, { key: 'ArrowDown' });
+      expect(document.activeElement?.getAttribute('data-action')).toBe('term');
+
+      // A refresh that renames the row under it leaves the menu on the process pointed at.
+      act(() => void vi.advanceTimersByTime(2000));
+      await host.answer(sent('get_processes')[1], [ROWS[0], { ...ROWS[1], name: 'zsh' }]);
+      expect(rowOf('34').textContent).toContain('zsh');
+      expect(subject.textContent).toBe('bash (34)');
+      fireEvent.click(within(menu).getByText('proc.menu.kill'));
+      expect(sent('signal_process').map(({ pid, signal }) => ({ pid, signal }))).toEqual([
+        { pid: '34', signal: 'kill' },
+      ]);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it('logs a refused signal', async () => {
     const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     await drawPage();
@@ -97,6 +129,25 @@ describe('the row menu', () => {
       'Failed to signal process:',
       'Failed to send SIGKILL to process with PID 12',
     );
+  });
+});
+
+describe('the kill bar', () => {
+  it('names the selected process, and goes with the selection', async () => {
+    render(<ProcessesPage />);
+    await host.answer(sent('get_processes')[0], [...ROWS, { pid: '56', name: '' }]);
+    const button = () => document.querySelector('[data-role="kill-process"]');
+    expect(button()).toBeNull();
+    for (const [pid, text] of [
+      ['34', 'proc.kill_process · bash (34)'],
+      ['56', 'proc.kill_process · (56)'],
+    ]) {
+      fireEvent.click(rowOf(pid).cells[0]);
+      expect(button()?.textContent).toBe(text);
+      expect(button()?.getAttribute('title')).toBe(text);
+    }
+    fireEvent.click(rowOf('56').cells[0]);
+    expect(button()).toBeNull();
   });
 });
 
@@ -150,19 +201,24 @@ describe('the details panel', () => {
     document.querySelector(`[data-field="${name}"] dd`)?.textContent ?? null;
 
   it('opens on a double click, polls, and says so when its process has ended', async () => {
-    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'setTimeout', 'clearTimeout'] });
     try {
       await drawPage();
       fireEvent.doubleClick(rowOf('34').cells[0]);
       expect(rowOf('34').getAttribute('aria-selected')).toBe('true');
+      // One ask at a time: nothing more while the first is unanswered, however long it takes.
+      act(() => void vi.advanceTimersByTime(10000));
+      expect(sent('get_process_details')).toHaveLength(1);
       await host.answer(sent('get_process_details')[0], details);
       expect(field('command_line')).toBe('bash --login');
       expect(field('executable')).toBe('proc.details.unavailable');
       expect(field('elapsed_seconds')).toBe('1:02:05');
       expect(field('unit')).toBe('session-2.scope');
 
-      // The next ask comes at the table's period (2000 ms by default).
-      act(() => void vi.advanceTimersByTime(2000));
+      // The next ask comes the table's period (2000 ms by default) after the answer.
+      act(() => void vi.advanceTimersByTime(1999));
+      expect(sent('get_process_details')).toHaveLength(1);
+      act(() => void vi.advanceTimersByTime(1));
       expect(sent('get_process_details')).toHaveLength(2);
       await host.fail(sent('get_process_details')[1], 'No process found with PID 34');
       expect(screen.getByRole('status').textContent).toBe('proc.details.ended');

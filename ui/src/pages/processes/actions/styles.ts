@@ -16,7 +16,27 @@ export const MenuBox = styled.div`
   box-shadow: 0 4px 14px rgba(0, 0, 0, 0.5);
   display: flex;
   flex-direction: column;
+  max-width: min(360px, 100vw);
   font-size: 13px;
+
+  [data-role='menu-subject'] {
+    display: flex;
+    padding: 4px 14px 2px;
+    opacity: 0.75;
+    cursor: default;
+    user-select: none;
+  }
+  [data-role='menu-subject'] span {
+    flex: none;
+    white-space: pre;
+  }
+  [data-role='menu-subject'] [data-role='menu-subject-name'] {
+    flex: 0 1 auto;
+    min-width: 0;
+    overflow: hidden;
+    white-space: nowrap;
+    text-overflow: ellipsis;
+  }
 
   button {
     all: unset;

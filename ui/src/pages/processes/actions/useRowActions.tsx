@@ -1,5 +1,6 @@
 import {
   useCallback,
+  useLayoutEffect,
   useMemo,
   useRef,
   useState,
@@ -12,8 +13,10 @@ import {
 import { callCommand } from '../../../shell/callCommand';
 import type { Action } from './actions';
 import { ContextMenu } from './ContextMenu';
+import { rowName } from './processName';
 import { DetailsPanel } from '../details/DetailsPanel';
 import { GRID_SELECTOR, type TableColors } from '../table/ProcessTable';
+import { revealRow } from '../table/useTableKeys';
 import { processKey, type Selection } from '../selection';
 import type { ProcessRow, SignalName } from '../../../contract';
 import { useActionKeys } from './useActionKeys';
@@ -32,8 +35,19 @@ interface Options {
 
 interface MenuAt {
   pid: string;
-  x: number;
-  y: number;
+  /** The process's name when the menu opened: it names the row that was pointed at. */
+  name: string | null;
+  /** Where it opens; null while the keyboard's menu waits for its row to scroll into view. */
+  at: { x: number; y: number; above?: number } | null;
+}
+
+// How many frames the keyboard's menu waits for its row to be drawn.
+const MENU_WAIT_FRAMES = 30;
+
+// The drawn row of a process in the page's area.
+function rowElement(area: HTMLElement | null, pid: string): Element | undefined {
+  const rows = area ? [...area.querySelectorAll('tr[data-pid]')] : [];
+  return rows.find((tr) => tr.getAttribute('data-pid') === pid);
 }
 
 /** Sends `signal` to the process; the next refresh of the table shows what it did. */
@@ -59,6 +73,11 @@ export function useRowActions(o: Options) {
   const { selection, setSelection, displayed, period, killBar, scroller, colors } = o;
   const [menu, setMenu] = useState<MenuAt | null>(null);
   const [detailsPid, setDetailsPid] = useState<string | null>(null);
+  // The rows as last drawn, for the keyboard's menu to name its process.
+  const shown = useRef(displayed);
+  useLayoutEffect(() => {
+    shown.current = displayed;
+  });
 
   const focusTable = useCallback(
     () =>
@@ -66,21 +85,49 @@ export function useRowActions(o: Options) {
     [scroller],
   );
 
-  // From the keyboard the menu opens under the process's row (or mid-page when it is scrolled
-  // out of view); an open menu stays where it is.
+  // From the keyboard the menu opens beside the process's row, scrolled into view first: the
+  // table draws only the rows in view, so the menu is placed once the row is drawn (below). An
+  // open menu stays where it is.
   const openMenu = useCallback(
     (pid: string) => {
       const area = scroller.current;
-      const rows = area ? [...area.querySelectorAll('tr[data-pid]')] : [];
-      const row = rows.find((tr) => tr.getAttribute('data-pid') === pid);
-      const rect = row?.getBoundingClientRect();
-      const box = area?.getBoundingClientRect();
-      const x = rect ? rect.left + 24 : box ? box.left + box.width / 3 : 0;
-      const y = rect ? rect.bottom : box ? box.top + box.height / 3 : 0;
-      setMenu((m) => (m?.pid === pid ? m : { pid, x, y }));
+      const table = area?.querySelector<HTMLTableElement>('table');
+      const position = shown.current.findIndex((r) => processKey(r) === pid);
+      const pitch =
+        rowElement(area, pid)?.getBoundingClientRect().height ??
+        area?.querySelector('tr[data-pid]')?.getBoundingClientRect().height;
+      if (area && table && position >= 0 && pitch) revealRow(area, table, position, pitch);
+      const name = rowName(shown.current[position]);
+      setMenu((m) => (m?.pid === pid ? m : { pid, name, at: null }));
     },
     [scroller],
   );
+  // The row is drawn at the latest a few frames after the scroll; a process that left the list
+  // meanwhile gets its menu mid-page.
+  const waiting = menu !== null && menu.at === null ? menu.pid : null;
+  useLayoutEffect(() => {
+    if (waiting === null) return;
+    let frame = 0;
+    const look = (tries: number) => {
+      const area = scroller.current;
+      const rect = rowElement(area, waiting)?.getBoundingClientRect();
+      const box = area?.getBoundingClientRect();
+      if (!rect && tries < MENU_WAIT_FRAMES) {
+        frame = requestAnimationFrame(() => look(tries + 1));
+        return;
+      }
+      const at = rect
+        ? { x: rect.left + 24, y: rect.bottom, above: rect.top }
+        : {
+            x: (box?.left ?? 0) + (box?.width ?? 0) / 3,
+            y: (box?.top ?? 0) + (box?.height ?? 0) / 3,
+          };
+      setMenu((m) => (m?.pid === waiting && m.at === null ? { ...m, at } : m));
+    };
+    look(0);
+    return () => cancelAnimationFrame(frame);
+  }, [waiting, scroller]);
+
   const closeMenu = useCallback(
     (toTable = true) => {
       setMenu(null);
@@ -127,7 +174,8 @@ export function useRowActions(o: Options) {
       if (pid !== null) {
         event.preventDefault();
         setSelection(pid);
-        setMenu({ pid, x: event.clientX, y: event.clientY });
+        const name = rowName(displayed.find((r) => processKey(r) === pid));
+        setMenu({ pid, name, at: { x: event.clientX, y: event.clientY } });
         return;
       }
       // The Menu key and Shift+F10 also send this event, to the table that has the focus.
@@ -136,7 +184,7 @@ export function useRowActions(o: Options) {
       event.preventDefault();
       if (selection !== null) openMenu(selection);
     },
-    [selection, setSelection, openMenu],
+    [selection, setSelection, openMenu, displayed],
   );
 
   // Its two clicks selected and unselected the row: the double click selects it again.
@@ -170,17 +218,15 @@ export function useRowActions(o: Options) {
     [colors],
   );
 
-  const menuRow = menu && displayed.find((r) => processKey(r) === menu.pid);
-  const subject = menu
-    ? [typeof menuRow?.name === 'string' ? menuRow.name : null, menu.pid].filter(Boolean).join(' ')
-    : '';
   const overlays = (
     <>
-      {menu && (
+      {menu?.at && (
         <ContextMenu
-          x={menu.x}
-          y={menu.y}
-          subject={subject}
+          x={menu.at.x}
+          y={menu.at.y}
+          above={menu.at.above}
+          pid={menu.pid}
+          name={menu.name}
           onAction={onAction}
           onClose={closeMenu}
         />

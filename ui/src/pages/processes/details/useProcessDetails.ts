@@ -3,8 +3,9 @@ import { usePolling } from '../../../shell/usePolling';
 import { afterAnswer, isGoneError, type DetailsState } from './detailsFormat';
 
 /**
- * The details of process `pid`, asked for at once and then every `period` milliseconds (the
- * table's period) until the process has ended. Answers that come after the panel closed or moved
+ * The details of process `pid`, asked for at once and then `period` milliseconds (the table's
+ * period) after each answer until the process has ended: one ask at a time, so a slow answer
+ * (over ssh) can never come after a newer one and overwrite it. Answers that come after the panel closed or moved
  * to another process are dropped; failures other than "No process found" are logged and the
  * last details stay.
  */
@@ -17,6 +18,7 @@ export function useProcessDetails(pid: string, period: number): DetailsState {
     setState((s) => (s.pid === pid ? afterAnswer(s, answer) : s));
   usePolling('get_process_details', period, (details) => update({ ok: true, details }), {
     args: { pid },
+    schedule: 'after answer',
     stopped: current.ended,
     errorText: null,
     onError: (error) => {

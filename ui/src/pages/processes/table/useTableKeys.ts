@@ -40,6 +40,27 @@ function viewOf(scroller: HTMLElement, table: HTMLTableElement) {
 }
 
 /**
+ * Scrolls `scroller` by `scrollBy`, then as little as it takes to show the body row at `position`
+ * (`pitch` pixels a row) between the header and the kill bar.
+ */
+export function revealRow(
+  scroller: HTMLElement,
+  table: HTMLTableElement,
+  position: number,
+  pitch: number,
+  scrollBy = 0,
+) {
+  scroller.scrollTop += scrollBy;
+  const view = viewOf(scroller, table);
+  const rowTop = view.bodyTop + position * pitch;
+  const rowBottom = rowTop + pitch;
+  if (rowTop < scroller.scrollTop + view.top) scroller.scrollTop = rowTop - view.top;
+  else if (rowBottom > scroller.scrollTop + view.bottom) {
+    scroller.scrollTop = rowBottom - view.bottom;
+  }
+}
+
+/**
  * The table's keys: Up and Down move the selection one row, Page Up and Page Down a page with
  * the view scrolled by as much, Home and End to the ends; in the tree Left and Right close, open
  * and walk the nodes. The selected row is scrolled into view once it is drawn (the kill bar may
@@ -56,13 +77,7 @@ export function useTableKeys(options: Options) {
     (position: number, scrollBy: number) => {
       const el = scroller.current;
       const tableEl = table.current;
-      if (!el || !tableEl) return;
-      el.scrollTop += scrollBy;
-      const view = viewOf(el, tableEl);
-      const rowTop = view.bodyTop + position * pitch;
-      const rowBottom = rowTop + pitch;
-      if (rowTop < el.scrollTop + view.top) el.scrollTop = rowTop - view.top;
-      else if (rowBottom > el.scrollTop + view.bottom) el.scrollTop = rowBottom - view.bottom;
+      if (el && tableEl) revealRow(el, tableEl, position, pitch, scrollBy);
     },
     [scroller, table, pitch],
   );
