@@ -27,4 +27,8 @@ void CommandRouter::handle(std::string_view message_text) {
   }
 }
 
+void CommandRouter::end_now() {
+  if (link_) link_->end_now();
+}
+
 }  // namespace qv::app

@@ -22,6 +22,9 @@ class CommandRouter {
   // One message text as the page posted it. A text that is not a message (not JSON, no numeric
   // callback or error) cannot be answered: it is logged on standard error and dropped.
   void handle(std::string_view message_text);
+  // For the program's end: ends ssh at once, so that nothing it runs outlives the window (a
+  // prompt waiting on the terminal, a login that never ran the command).
+  void end_now();
 
  private:
   Dispatcher& local_;

@@ -17,7 +17,7 @@ CommandRouter& connect_page(const Options& options, const CommandEnv& env,
   if (options.ssh) {
     link = remote::SshLink::start(env.executor,
                                   remote::ssh_command(*options.ssh, remote::ssh_program_from_env()),
-                                  options.ssh->text, sink);
+                                  options.ssh->text, sink, remote::greeting_limit_from_env());
     connection = {options.ssh->text, link};
   }
   auto* dispatcher =

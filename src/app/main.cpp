@@ -28,9 +28,10 @@ struct Program {
   std::optional<asio::thread_pool> workers;  // started with the window, in the first launch
   // Records the history while the window is open, unless the service already does.
   std::unique_ptr<qv::history::Recorder> recorder;
-  gchar** arguments = nullptr;  // words on the command line that are not options
-  std::string help;             // the usage, kept once the command line is parsed
-  std::string usage;            // set when the command line cannot be parsed
+  qv::app::CommandRouter* router = nullptr;  // the page's, once the window is open
+  gchar** arguments = nullptr;               // words on the command line that are not options
+  std::string help;                          // the usage, kept once the command line is parsed
+  std::string usage;                         // set when the command line cannot be parsed
 };
 
 // The program's options, in the order --help lists them. GApplication reads them before GTK
@@ -231,8 +232,9 @@ void on_activate(GtkApplication* app, gpointer data) {
   const qv::CommandEnv env{qv::SysRoot::from_env(), program.workers->get_executor()};
   qv::app::open_window(app, qv::app::window_title(program.options),
                        [&](qv::ReplySink sink) -> qv::app::CommandRouter& {
-                         return qv::app::connect_page(program.options, env, source,
-                                                      std::move(sink));
+                         program.router =
+                             &qv::app::connect_page(program.options, env, source, std::move(sink));
+                         return *program.router;
                        });
 }
 
@@ -263,6 +265,8 @@ int main(int argc, char** argv) {
     std::cerr << '\n' << program.usage;
     status = 2;
   }
+  // ssh, under --ssh, ends with the window.
+  if (program.router) program.router->end_now();
   // Commands still running on workers are abandoned: closing the window ends the program now.
   if (program.workers) program.workers->stop();
   // The samples not yet written are written now.

@@ -2,17 +2,18 @@
 // server started by the test (lib/sshd.mjs). The window's own kernel files are a fixture machine,
 // so a live process of this machine in its table can only have come over the connection.
 // The server goes down (the window says so and keeps its figures, greyed) and comes back (the
-// window reconnects); a host without quorvane-call and a closed port are reported in the window.
+// window reconnects); a host without quorvane-call and a closed port are reported in the window,
+// and so is a login that never greets, whose ssh ends with the window.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { appBinary, repoRoot, start } from '../../harness/app.mjs';
+import { appBinary, descendants, isRunning, repoRoot, start } from '../../harness/app.mjs';
 import { SSHD, SshServer } from './lib/sshd.mjs';
-import { screenshots, search } from './lib/page.mjs';
+import { screenshots, search, until } from './lib/page.mjs';
 
 const buildDir = join(dirname(appBinary), '../..'); // where quorvane-call is built
 const fixture = join(repoRoot, 'tests/fixtures/machine-full');
@@ -126,6 +127,55 @@ describe('the window on another machine over ssh', { skip: !existsSync(SSHD) && 
       await bare.stop();
       bare.remove();
       closed.remove();
+    }
+  });
+
+  test('a login that never greets is reported at the time limit, and its ssh ends with the window', async () => {
+    // A host whose quorvane-call never answers, as a login stuck before the command would.
+    const dir = mkdtempSync(join(tmpdir(), 'quorvane-mute-'));
+    writeFileSync(join(dir, 'quorvane-call'), '#!/bin/sh\nexec /bin/sleep 600\n', { mode: 0o755 });
+    const mute = await SshServer.create({ path: dir });
+    await mute.start();
+    const sshOf = (app) => descendants(app.pid()).filter((pid) => {
+      try {
+        return readFileSync(`/proc/${pid}/comm`, 'utf8').trim() === 'ssh';
+      } catch {
+        return false;
+      }
+    });
+    try {
+      const shortened = await start({
+        sysroot: fixture,
+        args: ['--ssh', mute.target],
+        env: { QUORVANE_SSH: mute.client, QUORVANE_SSH_GREETING_MS: '2000', LANG: 'C' },
+      });
+      try {
+        const banner = await shortened.waitFor(
+          `const b = document.querySelector('[data-connection="failed"]'); return b && { problem: b.dataset.problem, text: b.textContent };`,
+          { timeoutMs: 20000 },
+        );
+        assert.equal(banner.problem, 'timeout');
+        assert.match(banner.text, /did not answer in time.*no answer from quorvane-call --serve on \S+ within 2 s/);
+      } finally {
+        await shortened.close();
+      }
+
+      // Within the usual limit, ssh is still waiting when the window closes: it ends with it.
+      const app = await start({ sysroot: fixture, args: ['--ssh', mute.target], env: { QUORVANE_SSH: mute.client, LANG: 'C' } });
+      try {
+        assert.equal((await app.executeAsync(CONNECTION)).state, 'connecting');
+        const [ssh] = await until('ssh to start', () => sshOf(app).length > 0 && sshOf(app));
+        const window = app.pid();
+        await app.session.closeWindow().catch(() => {}); // the window goes, and the session with it
+        await until('the program to end', () => !isRunning(window), { timeoutMs: 15000 });
+        await until(`ssh (${ssh}) to end`, () => !isRunning(ssh), { timeoutMs: 5000 });
+      } finally {
+        await app.close();
+      }
+    } finally {
+      await mute.stop();
+      mute.remove();
+      rmSync(dir, { recursive: true, force: true });
     }
   });
 });

@@ -3,10 +3,12 @@
 #include "remote/ssh_link.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <asio/thread_pool.hpp>
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "test_support.hpp"
@@ -106,6 +108,91 @@ TEST(SshLink, AFarEndThatCannotServeIsReportedAndItsCommandsFail) {
     link->stop();
     pool.join();
   }
+}
+
+// The pid a far end's script wrote in `file`, once it has written it (for up to 10 s).
+pid_t wait_pid(const std::filesystem::path& file) {
+  for (int i = 0; i < 1000; ++i) {
+    pid_t pid = 0;
+    if (std::ifstream in{file}; in >> pid && pid > 0) return pid;
+    std::this_thread::sleep_for(10ms);
+  }
+  return -1;
+}
+
+// Whether `pid` has gone (and been reaped), waiting up to 10 s for it.
+bool ends(pid_t pid) {
+  for (int i = 0; i < 1000; ++i) {
+    if (::kill(pid, 0) != 0) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+TEST(SshLink, ATryWithoutAHelloIsEndedAtTheGreetingLimit) {
+  struct Case {
+    const char* script;  // after it has written its pid
+    LinkProblem problem;
+    const char* detail;
+  };
+  const Case cases[] = {
+      // ssh asking through an askpass-less prompt that nobody in the window can answer.
+      {"echo \"ann@box's password: \" >&2; exec sleep 60", LinkProblem::NoGreeting,
+       "ann@box's password:"},
+      // A login that never runs the command, and says nothing.
+      {"exec sleep 60", LinkProblem::NoGreeting,
+       "no answer from quorvane-call --serve on box within 1 s"},
+      // Lines that are not a hello do not hold the limit off.
+      {"echo 'Welcome to box'; exec sleep 60", LinkProblem::NoGreeting,
+       "no answer from quorvane-call --serve on box within 1 s"},
+      // Words of ssh's that say why decide what the window says.
+      {"echo 'ann@box: Permission denied (publickey).' >&2; exec sleep 60",
+       LinkProblem::AuthRefused, "ann@box: Permission denied (publickey)."},
+  };
+  for (const auto& c : cases) {
+    asio::thread_pool pool(2);
+    Replies replies;
+    qvtest::ScratchDir dir;
+    const auto pid_file = dir.path / "pid";
+    const std::string script = "echo $$ > '" + pid_file.string() + "'; " + c.script;
+    auto link = SshLink::start(pool.get_executor(), shell(script), "box", replies.sink(), 300ms);
+    link->handle(message("get_processes", 40));
+    const pid_t pid = wait_pid(pid_file);
+    ASSERT_GT(pid, 0) << c.script;
+    const auto status =
+        wait_status(*link, [](const auto& s) { return s.state == SshLink::State::Waiting; });
+    EXPECT_EQ(status.state, SshLink::State::Waiting) << c.script;
+    EXPECT_EQ(status.problem, c.problem) << c.script;
+    EXPECT_EQ(status.detail, c.detail) << c.script;
+    EXPECT_EQ(replies.wait(41), qv::Json("could not connect to box: " + status.detail).dump())
+        << c.script;
+    EXPECT_TRUE(ends(pid)) << c.script;
+    link->stop();
+    pool.join();
+  }
+}
+
+TEST(SshLink, EndNowEndsTheRunningSshAndStartsNoOther) {
+  asio::thread_pool pool(2);
+  Replies replies;
+  qvtest::ScratchDir dir;
+  const auto pids = dir.path / "pids";
+  auto link = SshLink::start(pool.get_executor(),
+                             shell("echo $$ >> '" + pids.string() + "'; exec sleep 60"), "box",
+                             replies.sink());
+  const pid_t pid = wait_pid(pids);
+  ASSERT_GT(pid, 0);
+  link->end_now();
+  EXPECT_TRUE(ends(pid));
+  // Its end is reported as usual, and no retry follows it (the first comes after 1 s).
+  wait_status(*link, [](const auto& s) { return s.state == SshLink::State::Waiting; });
+  link->handle(message("get_processes", 40));
+  EXPECT_EQ(replies.wait(41), R"("not connected to box")");
+  pool.join();  // returns only once nothing is left to run: no retry timer waits
+  std::ifstream in{pids};
+  std::stringstream started;
+  started << in.rdbuf();
+  EXPECT_EQ(started.str(), std::to_string(pid) + "\n");
 }
 
 TEST(SshLink, ALostConnectionFailsWhatWasInFlightAndComesBack) {

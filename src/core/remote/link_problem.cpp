@@ -18,6 +18,8 @@ std::string_view problem_name(LinkProblem problem) {
       return "missing";
     case LinkProblem::Version:
       return "version";
+    case LinkProblem::NoGreeting:
+      return "timeout";
     case LinkProblem::Lost:
       return "lost";
   }

@@ -14,11 +14,13 @@ enum class LinkProblem {
   HostKey,      // the host's key is unknown or changed: ssh will not go on without the user
   Missing,      // connected, but the remote shell has no quorvane-call
   Version,      // the serving side speaks another protocol version, or not ours at all
+  NoGreeting,   // no hello within the time limit: ssh waited for a password or an answer, or
+                // the login never ran the command
   Lost,         // it was serving and the connection ended
 };
 
-// The name the page gets: "unreachable", "auth", "host_key", "missing", "version", "lost", or
-// "" for None.
+// The name the page gets: "unreachable", "auth", "host_key", "missing", "version", "timeout",
+// "lost", or "" for None.
 std::string_view problem_name(LinkProblem problem);
 
 // How a connection ended: `served` when the hello had arrived; `exit_status` is ssh's (255 for

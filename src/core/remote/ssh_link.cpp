@@ -8,6 +8,7 @@
 #include <asio/posix/stream_descriptor.hpp>
 #include <asio/post.hpp>
 #include <asio/write.hpp>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <iostream>
@@ -37,16 +38,27 @@ std::string error_json(const std::string& text) {
 
 }  // namespace
 
+std::chrono::milliseconds greeting_limit_from_env() {
+  const char* text = std::getenv("QUORVANE_SSH_GREETING_MS");
+  if (!text || !*text) return kGreetingLimit;
+  char* end = nullptr;
+  const long long ms = std::strtoll(text, &end, 10);
+  if (*end != '\0' || ms <= 0) return kGreetingLimit;
+  return std::chrono::milliseconds(ms);
+}
+
 struct SshLink::Connection {
   Connection(const asio::strand<asio::any_io_executor>& strand, const Child& started)
       : child(started),
         in(strand, started.in),
         out(strand, started.out),
         err(strand, started.err),
-        reap_timer(strand) {}
+        reap_timer(strand),
+        greeting_timer(strand) {}
   Child child;  // its descriptors belong to the three streams below
   asio::posix::stream_descriptor in, out, err;
   asio::steady_timer reap_timer;
+  asio::steady_timer greeting_timer;  // from ssh's start to the hello
   std::unique_ptr<LineSplitter> splitter;
   std::array<char, 64 * 1024> out_buffer;
   std::array<char, 4096> err_buffer;
@@ -66,22 +78,23 @@ struct SshLink::Connection {
 
 std::shared_ptr<SshLink> SshLink::start(asio::any_io_executor executor,
                                         std::vector<std::string> command, std::string name,
-                                        ReplySink sink) {
+                                        ReplySink sink, std::chrono::milliseconds greeting_limit) {
   // A write to a child that has gone must fail with EPIPE, not end the program.
   ::signal(SIGPIPE, SIG_IGN);
-  std::shared_ptr<SshLink> link(
-      new SshLink(std::move(executor), std::move(command), std::move(name), std::move(sink)));
+  std::shared_ptr<SshLink> link(new SshLink(std::move(executor), std::move(command),
+                                            std::move(name), std::move(sink), greeting_limit));
   asio::post(link->strand_, [link] { link->connect(); });
   return link;
 }
 
 SshLink::SshLink(asio::any_io_executor executor, std::vector<std::string> command, std::string name,
-                 ReplySink sink)
+                 ReplySink sink, std::chrono::milliseconds greeting_limit)
     : strand_(asio::make_strand(executor)),
       retry_timer_(strand_),
       command_(std::move(command)),
       name_(std::move(name)),
-      sink_(std::move(sink)) {}
+      sink_(std::move(sink)),
+      greeting_limit_(greeting_limit) {}
 
 SshLink::~SshLink() = default;
 
@@ -110,15 +123,30 @@ void SshLink::stop() {
   });
 }
 
+void SshLink::end_now() {
+  std::lock_guard lock(child_mutex_);
+  ended_ = true;
+  if (running_ > 0) ::kill(running_, SIGTERM);
+}
+
 void SshLink::connect() {
   if (stopped_) return;
+  {
+    std::lock_guard lock(child_mutex_);
+    if (ended_) return;
+  }
   Status status = this->status();
   status.state = State::Connecting;
   set_status(status);
   std::string problem;
-  // ssh in the window's own process group: it may ask for a password on the terminal.
-  auto spawned =
-      spawn_child(command_, {.pipe_in = true, .pipe_out = true, .pipe_err = true}, problem);
+  std::optional<Child> spawned;
+  {
+    std::lock_guard lock(child_mutex_);
+    if (ended_) return;
+    // ssh in the window's own process group: it may ask for a password on the terminal.
+    spawned = spawn_child(command_, {.pipe_in = true, .pipe_out = true, .pipe_err = true}, problem);
+    if (spawned) running_ = spawned->pid;
+  }
   if (!spawned) {
     status.state = State::Waiting;
     status.problem = LinkProblem::Unreachable;
@@ -139,6 +167,27 @@ void SshLink::connect() {
   current_ = c;
   read_output(c);
   read_errors(c);
+  c->greeting_timer.expires_after(greeting_limit_);
+  c->greeting_timer.async_wait([self = shared_from_this(), c](std::error_code ec) {
+    if (!ec) self->greeting_overdue(*c);
+  });
+}
+
+// ssh has run for the whole greeting limit without a hello: it waits for an answer that no one
+// in this window can give (a password, a passphrase, a host key to accept), or the login never
+// ran the command. Ended, and reported in ssh's last words when it wrote some.
+void SshLink::greeting_overdue(Connection& c) {
+  if (c.greeted || c.ending) return;
+  LinkProblem problem = classify_end(false, -1, c.err_tail);
+  if (problem != LinkProblem::HostKey && problem != LinkProblem::AuthRefused) {
+    problem = LinkProblem::NoGreeting;
+  }
+  std::string detail = last_error_line(c.err_tail);
+  if (detail.empty()) {
+    detail = "no answer from quorvane-call --serve on " + name_ + " within " +
+             std::to_string((greeting_limit_.count() + 999) / 1000) + " s";
+  }
+  refuse(c, problem, std::move(detail));
 }
 
 void SshLink::read_output(std::shared_ptr<Connection> c) {
@@ -199,6 +248,7 @@ void SshLink::on_line(Connection& c, std::string_view line) {
       return;
     }
     c.greeted = true;
+    c.greeting_timer.cancel();
     failures_ = 0;
     Status status = this->status();
     status.state = State::Connected;
@@ -277,6 +327,11 @@ void SshLink::reap(std::shared_ptr<Connection> c, int tries) {
 }
 
 void SshLink::finish(const std::shared_ptr<Connection>& c, int exit_status) {
+  {
+    std::lock_guard lock(child_mutex_);
+    if (running_ == c->child.pid) running_ = -1;
+  }
+  c->greeting_timer.cancel();
   c->exit_status = exit_status;
   c->finishing = true;
   if (c->err_reading) {

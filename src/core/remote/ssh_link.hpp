@@ -2,12 +2,15 @@
 // The window's end of the line protocol: runs a command line whose other end is
 // `quorvane-call --serve` (ssh to the host), sends each data command as a request line, and hands
 // each answer to the reply sink on the page's own identifiers. After a failure it answers the
-// commands in flight with an error, and tries again with backoff until stopped.
+// commands in flight with an error, and tries again with backoff until stopped. A try that has
+// not greeted within the greeting limit (ssh waiting for a password or a host-key answer nobody
+// can give, or a login that never runs the command) is ended and reported.
 #include <sys/types.h>
 
 #include <asio/any_io_executor.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/strand.hpp>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,6 +23,14 @@
 #include "remote/link_problem.hpp"
 
 namespace qv::remote {
+
+// How long a try may take from ssh's start to the serving side's hello: ConnectTimeout (10 s)
+// and a slow login fit in it.
+inline constexpr std::chrono::milliseconds kGreetingLimit{20000};
+
+// The greeting limit: $QUORVANE_SSH_GREETING_MS when it is a positive whole number of
+// milliseconds (the tests shorten it), else kGreetingLimit.
+std::chrono::milliseconds greeting_limit_from_env();
 
 class SshLink : public std::enable_shared_from_this<SshLink> {
  public:
@@ -40,7 +51,8 @@ class SshLink : public std::enable_shared_from_this<SshLink> {
   // The first try starts at once.
   static std::shared_ptr<SshLink> start(asio::any_io_executor executor,
                                         std::vector<std::string> command, std::string name,
-                                        ReplySink sink);
+                                        ReplySink sink,
+                                        std::chrono::milliseconds greeting_limit = kGreetingLimit);
   ~SshLink();
 
   // Sends one page message. Answered exactly once through the sink: by the far end, or with an
@@ -49,12 +61,16 @@ class SshLink : public std::enable_shared_from_this<SshLink> {
   Status status() const;
   // Ends the connection and every later try; commands in flight are answered with an error.
   void stop();
+  // For the program's end, from any thread, when the executor may no longer run: sends ssh
+  // SIGTERM now and starts no other try. Nothing is answered.
+  void end_now();
 
  private:
   struct Connection;
   SshLink(asio::any_io_executor executor, std::vector<std::string> command, std::string name,
-          ReplySink sink);
+          ReplySink sink, std::chrono::milliseconds greeting_limit);
   void connect();
+  void greeting_overdue(Connection& c);
   void read_output(std::shared_ptr<Connection> c);
   void read_errors(std::shared_ptr<Connection> c);
   void on_line(Connection& c, std::string_view line);
@@ -73,6 +89,7 @@ class SshLink : public std::enable_shared_from_this<SshLink> {
   std::vector<std::string> command_;
   std::string name_;
   ReplySink sink_;
+  std::chrono::milliseconds greeting_limit_;
 
   // Touched only on the strand.
   std::shared_ptr<Connection> current_;
@@ -84,6 +101,11 @@ class SshLink : public std::enable_shared_from_this<SshLink> {
 
   mutable std::mutex status_mutex_;
   Status status_;
+
+  // The running ssh, for end_now: set when it starts and cleared once it is reaped.
+  std::mutex child_mutex_;
+  pid_t running_ = -1;
+  bool ended_ = false;
 };
 
 }  // namespace qv::remote

@@ -196,6 +196,8 @@ export const de: Record<Exclude<TranslationKey, DiskKey>, string> = {
     'Der Rechner hat die Anmeldung abgelehnt. Prüfen Sie Ihre SSH-Schlüssel oder Ihren Agenten.',
   'connection.host_key':
     'Dem Schlüssel des Rechners wird nicht vertraut. Verbinden Sie sich einmal mit ssh in einem Terminal, um ihn zu prüfen.',
+  'connection.timeout':
+    'Der Rechner hat nicht rechtzeitig geantwortet. ssh wartet vielleicht auf ein Passwort oder eine Bestätigung, die dieses Fenster nicht geben kann: Verwenden Sie Ihren SSH-Agenten, oder verbinden Sie sich einmal mit ssh in einem Terminal.',
   'connection.missing': 'quorvane-call ist auf dem Rechner nicht installiert.',
   'connection.version':
     'Das quorvane-call auf dem Rechner verwendet eine andere Protokollversion. Installieren Sie auf beiden Rechnern dieselbe Version.',

@@ -197,6 +197,8 @@ export const en = {
   'connection.auth': 'The host refused the login. Check your SSH keys or agent.',
   'connection.host_key':
     'The host key is not trusted. Connect once with ssh in a terminal to check it.',
+  'connection.timeout':
+    'The host did not answer in time. ssh may be waiting for a password or a confirmation that this window cannot give: use your SSH agent, or connect once with ssh in a terminal.',
   'connection.missing': 'quorvane-call is not installed on the host.',
   'connection.version':
     'The quorvane-call on the host speaks another version. Install the same version on both machines.',

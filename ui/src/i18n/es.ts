@@ -199,6 +199,8 @@ export const es: Record<TranslationKey, string> = {
   'connection.auth': 'El equipo rechazó el inicio de sesión. Revise sus claves SSH o su agente.',
   'connection.host_key':
     'La clave del equipo no es de confianza. Conéctese una vez con ssh en una terminal para comprobarla.',
+  'connection.timeout':
+    'El equipo no respondió a tiempo. Puede que ssh esté esperando una contraseña o una confirmación que esta ventana no puede dar: use su agente SSH o conéctese una vez con ssh en una terminal.',
   'connection.missing': 'quorvane-call no está instalado en el equipo.',
   'connection.version':
     'El quorvane-call del equipo usa otra versión del protocolo. Instale la misma versión en ambas máquinas.',

@@ -54,6 +54,7 @@ const PAGE_KEYS = [
   'connection.host_key',
   'connection.missing',
   'connection.version',
+  'connection.timeout',
   'connection.retrying',
   'connection.install',
 ];

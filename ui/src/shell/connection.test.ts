@@ -35,6 +35,7 @@ describe('connectionNote', () => {
     [remote({ state: 'failed', problem: 'version' }), ['connection.version', true, true]],
     [remote({ state: 'failed', problem: 'auth' }), ['connection.auth', true, true]],
     [remote({ state: 'failed', problem: 'host_key' }), ['connection.host_key', true, true]],
+    [remote({ state: 'failed', problem: 'timeout' }), ['connection.timeout', true, true]],
     [remote({ state: 'failed', problem: null }), ['connection.unreachable', true, true]],
   ] as const)('%j', (connection, expected) => {
     const note = connectionNote(connection);

@@ -19,6 +19,7 @@ const PROBLEM_TEXT: Record<ConnectionProblem, TranslationKey> = {
   host_key: 'connection.host_key',
   missing: 'connection.missing',
   version: 'connection.version',
+  timeout: 'connection.timeout',
   lost: 'connection.lost',
 };
 
