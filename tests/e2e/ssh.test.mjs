@@ -99,15 +99,27 @@ describe('the window on another machine over ssh', { skip: !existsSync(SSHD) && 
     }
   });
 
-  test('a host without quorvane-call, and a closed port, are reported in the window', async () => {
+  test('a host without quorvane-call, a closed port and a changed host key are reported in the window', async () => {
     // The same kind of server, whose sessions' PATH lacks the build.
     const bare = await SshServer.create({ path: '/usr/bin:/bin' });
     await bare.start();
     const closed = await SshServer.create({ path: '/usr/bin:/bin' }); // never started
+    // A server whose key is not the one its client knows for it.
+    const changed = await SshServer.create({ path: `${buildDir}:/usr/bin:/bin` });
+    await changed.start();
+    const otherKey = join(changed.dir, 'other_key');
+    execFileSync('ssh-keygen', ['-q', '-t', 'ed25519', '-N', '', '-f', otherKey]);
+    writeFileSync(join(changed.dir, 'known_hosts'), `[127.0.0.1]:${changed.port} ${readFileSync(`${otherKey}.pub`, 'utf8')}`);
     try {
       const cases = [
         [bare, 'missing', /quorvane-call is not installed on the host\..*Install it there with: sudo apt install/],
         [closed, 'unreachable', /The host cannot be reached\..*Connection refused/],
+        // Told as a change, in ssh's words, with the advice to find out why: not as a key never seen.
+        [
+          changed,
+          'host_key_changed',
+          /key has changed since it was last trusted\..*Find out why.*REMOTE HOST IDENTIFICATION HAS CHANGED!.*Offending ED25519 key in \S+known_hosts:1/,
+        ],
       ];
       for (const [server, problem, text] of cases) {
         const app = await start({ sysroot: fixture, args: ['--ssh', server.target], env: { QUORVANE_SSH: server.client, LANG: 'C' } });
@@ -125,8 +137,10 @@ describe('the window on another machine over ssh', { skip: !existsSync(SSHD) && 
       }
     } finally {
       await bare.stop();
+      await changed.stop();
       bare.remove();
       closed.remove();
+      changed.remove();
     }
   });
 

@@ -97,6 +97,24 @@ TEST(SshTarget, TheCommandOpensAConnectionOfItsOwn) {
   }
 }
 
+// What ssh 9 writes when the host's key is not the one in known_hosts.
+constexpr char kChangedKey[] =
+    "@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@\n"
+    "@    WARNING: REMOTE HOST IDENTIFICATION HAS CHANGED!     @\n"
+    "@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@@\n"
+    "IT IS POSSIBLE THAT SOMEONE IS DOING SOMETHING NASTY!\n"
+    "Someone could be eavesdropping on you right now (man-in-the-middle attack)!\n"
+    "It is also possible that a host key has just been changed.\n"
+    "The fingerprint for the ED25519 key sent by the remote host is\n"
+    "SHA256:FTuLHE5kI/q6WM85EnS6Yr+DShVBCdphBpHTvpuHRCE.\n"
+    "Please contact your system administrator.\n"
+    "Add correct host key in /home/ann/.ssh/known_hosts to get rid of this message.\n"
+    "Offending ED25519 key in /home/ann/.ssh/known_hosts:3\n"
+    "  remove with:\n"
+    "  ssh-keygen -f \"/home/ann/.ssh/known_hosts\" -R \"box\"\n"
+    "Host key for box has changed and you have requested strict checking.\n"
+    "Host key verification failed.\n";
+
 TEST(LinkProblem, ReadsWhySshEnded) {
   using qv::remote::LinkProblem;
   struct Case {
@@ -114,6 +132,7 @@ TEST(LinkProblem, ReadsWhySshEnded) {
       {false, -1, "", LinkProblem::Unreachable},
       {false, 255, "ann@box: Permission denied (publickey).\n", LinkProblem::AuthRefused},
       {false, 255, "Host key verification failed.\n", LinkProblem::HostKey},
+      {false, 255, kChangedKey, LinkProblem::HostKeyChanged},
       {false, 127, "bash: line 1: quorvane-call: command not found\n", LinkProblem::Missing},
       {false, 127, "sh: 1: quorvane-call: not found\n", LinkProblem::Missing},
       // An older quorvane-call without --serve: its usage, status 2.
@@ -131,6 +150,20 @@ TEST(LinkProblem, TheLastLineThatSaysSomething) {
                 "Warning: Permanently added '[127.0.0.1]:2222' (ED25519) to the list\n\n"),
             "ann@box: Permission denied (publickey).");
   EXPECT_EQ(qv::remote::last_error_line("  \n"), "");
+}
+
+TEST(LinkProblem, AChangedHostKeyIsToldInSshsWarningWithItsFingerprint) {
+  using qv::remote::LinkProblem;
+  EXPECT_EQ(qv::remote::end_words(LinkProblem::HostKeyChanged, kChangedKey),
+            "WARNING: REMOTE HOST IDENTIFICATION HAS CHANGED! The fingerprint for the ED25519 key "
+            "sent by the remote host is SHA256:FTuLHE5kI/q6WM85EnS6Yr+DShVBCdphBpHTvpuHRCE. "
+            "Offending ED25519 key in /home/ann/.ssh/known_hosts:3 Host key for box has changed "
+            "and you have requested strict checking. Host key verification failed.");
+  // Any other problem keeps to the last line.
+  EXPECT_EQ(qv::remote::end_words(LinkProblem::HostKey,
+                                  "No ED25519 host key is known for box.\n"
+                                  "Host key verification failed.\n"),
+            "Host key verification failed.");
 }
 
 TEST(LinkProblem, BackoffDoublesUpToThirtySeconds) {

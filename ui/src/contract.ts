@@ -306,7 +306,14 @@ export interface ProcessesAt {
 export type ConnectionState = 'local' | 'connecting' | 'connected' | 'lost' | 'failed';
 
 export type ConnectionProblem =
-  'unreachable' | 'auth' | 'host_key' | 'missing' | 'version' | 'timeout' | 'lost';
+  | 'unreachable'
+  | 'auth'
+  | 'host_key'
+  | 'host_key_changed'
+  | 'missing'
+  | 'version'
+  | 'timeout'
+  | 'lost';
 
 export interface Connection {
   /** The host as the user named it on the command line (`[user@]host[:port]`), or null. */

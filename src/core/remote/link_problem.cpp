@@ -1,6 +1,7 @@
 #include "remote/link_problem.hpp"
 
 #include <algorithm>
+#include <vector>
 
 namespace qv::remote {
 
@@ -14,6 +15,8 @@ std::string_view problem_name(LinkProblem problem) {
       return "auth";
     case LinkProblem::HostKey:
       return "host_key";
+    case LinkProblem::HostKeyChanged:
+      return "host_key_changed";
     case LinkProblem::Missing:
       return "missing";
     case LinkProblem::Version:
@@ -37,9 +40,8 @@ LinkProblem classify_end(bool served, int exit_status, std::string_view stderr_t
       says("quorvane-call: not found")) {
     return LinkProblem::Missing;
   }
-  if (says("Host key verification failed") || says("REMOTE HOST IDENTIFICATION HAS CHANGED")) {
-    return LinkProblem::HostKey;
-  }
+  if (says("REMOTE HOST IDENTIFICATION HAS CHANGED")) return LinkProblem::HostKeyChanged;
+  if (says("Host key verification failed")) return LinkProblem::HostKey;
   if (says("Permission denied") || says("Too many authentication failures") ||
       says("No more authentication methods")) {
     return LinkProblem::AuthRefused;
@@ -65,6 +67,41 @@ std::string last_error_line(std::string_view stderr_tail) {
     return std::string(line.substr(first));
   }
   return {};
+}
+
+std::string end_words(LinkProblem problem, std::string_view stderr_tail) {
+  const std::string last = last_error_line(stderr_tail);
+  if (problem != LinkProblem::HostKeyChanged) return last;
+  // ssh's warning box, the fingerprint on the line after "The fingerprint for ...",
+  // "Offending ... key in FILE:LINE" and "Host key for HOST has changed ...".
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < stderr_tail.size();) {
+    size_t end = stderr_tail.find('\n', start);
+    if (end == std::string_view::npos) end = stderr_tail.size();
+    std::string_view line = stderr_tail.substr(start, end - start);
+    const size_t first = line.find_first_not_of("@ \t\r");
+    const size_t past = line.find_last_not_of("@ \t\r");
+    lines.emplace_back(first == std::string_view::npos ? std::string_view()
+                                                       : line.substr(first, past - first + 1));
+    start = end + 1;
+  }
+  std::string words;
+  auto add = [&](const std::string& sentence) {
+    if (sentence.empty()) return;
+    if (!words.empty()) words += ' ';
+    words += sentence;
+  };
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.find("REMOTE HOST IDENTIFICATION HAS CHANGED") != std::string::npos ||
+        line.starts_with("Offending ") || line.starts_with("Host key for ")) {
+      add(line);
+    } else if (line.starts_with("The fingerprint for ") && i + 1 < lines.size()) {
+      add(line + ' ' + lines[i + 1]);
+    }
+  }
+  if (last != words && !words.ends_with(last)) add(last);
+  return words;
 }
 
 std::chrono::milliseconds backoff_delay(unsigned attempt) {

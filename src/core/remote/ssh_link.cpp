@@ -179,10 +179,11 @@ void SshLink::connect() {
 void SshLink::greeting_overdue(Connection& c) {
   if (c.greeted || c.ending) return;
   LinkProblem problem = classify_end(false, -1, c.err_tail);
-  if (problem != LinkProblem::HostKey && problem != LinkProblem::AuthRefused) {
+  if (problem != LinkProblem::HostKey && problem != LinkProblem::HostKeyChanged &&
+      problem != LinkProblem::AuthRefused) {
     problem = LinkProblem::NoGreeting;
   }
-  std::string detail = last_error_line(c.err_tail);
+  std::string detail = end_words(problem, c.err_tail);
   if (detail.empty()) {
     detail = "no answer from quorvane-call --serve on " + name_ + " within " +
              std::to_string((greeting_limit_.count() + 999) / 1000) + " s";
@@ -363,7 +364,7 @@ void SshLink::report_end(const std::shared_ptr<Connection>& c) {
                        ? c->refused
                        : classify_end(c->greeted, c->exit_status, c->err_tail);
   status.detail =
-      c->refused != LinkProblem::None ? c->refused_detail : last_error_line(c->err_tail);
+      c->refused != LinkProblem::None ? c->refused_detail : end_words(status.problem, c->err_tail);
   if (status.detail.empty() && !c->last_noise.empty()) status.detail = c->last_noise;
   set_status(status);
   fail_all(

@@ -196,6 +196,8 @@ export const de: Record<Exclude<TranslationKey, DiskKey>, string> = {
     'Der Rechner hat die Anmeldung abgelehnt. Prüfen Sie Ihre SSH-Schlüssel oder Ihren Agenten.',
   'connection.host_key':
     'Dem Schlüssel des Rechners wird nicht vertraut. Verbinden Sie sich einmal mit ssh in einem Terminal, um ihn zu prüfen.',
+  'connection.host_key_changed':
+    'Der Schlüssel des Rechners hat sich geändert, seit ihm zuletzt vertraut wurde. Vielleicht fängt jemand die Verbindung ab. Finden Sie den Grund heraus (fragen Sie die Verwaltung des Rechners), bevor Sie dem neuen Schlüssel vertrauen.',
   'connection.timeout':
     'Der Rechner hat nicht rechtzeitig geantwortet. ssh wartet vielleicht auf ein Passwort oder eine Bestätigung, die dieses Fenster nicht geben kann: Verwenden Sie Ihren SSH-Agenten, oder verbinden Sie sich einmal mit ssh in einem Terminal.',
   'connection.missing': 'quorvane-call ist auf dem Rechner nicht installiert.',

@@ -197,6 +197,8 @@ export const en = {
   'connection.auth': 'The host refused the login. Check your SSH keys or agent.',
   'connection.host_key':
     'The host key is not trusted. Connect once with ssh in a terminal to check it.',
+  'connection.host_key_changed':
+    'The host’s key has changed since it was last trusted. Someone may be intercepting the connection. Find out why (ask the host’s administrator) before you trust the new key.',
   'connection.timeout':
     'The host did not answer in time. ssh may be waiting for a password or a confirmation that this window cannot give: use your SSH agent, or connect once with ssh in a terminal.',
   'connection.missing': 'quorvane-call is not installed on the host.',

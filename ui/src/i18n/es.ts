@@ -199,6 +199,8 @@ export const es: Record<TranslationKey, string> = {
   'connection.auth': 'El equipo rechazó el inicio de sesión. Revise sus claves SSH o su agente.',
   'connection.host_key':
     'La clave del equipo no es de confianza. Conéctese una vez con ssh en una terminal para comprobarla.',
+  'connection.host_key_changed':
+    'La clave del equipo ha cambiado desde la última vez que se confió en ella. Puede que alguien esté interceptando la conexión. Averigüe el motivo (pregunte al administrador del equipo) antes de confiar en la nueva clave.',
   'connection.timeout':
     'El equipo no respondió a tiempo. Puede que ssh esté esperando una contraseña o una confirmación que esta ventana no puede dar: use su agente SSH o conéctese una vez con ssh en una terminal.',
   'connection.missing': 'quorvane-call no está instalado en el equipo.',

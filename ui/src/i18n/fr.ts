@@ -199,6 +199,8 @@ export const fr: Record<TranslationKey, string> = {
   'connection.auth': 'L’hôte a refusé la connexion. Vérifiez vos clés SSH ou votre agent.',
   'connection.host_key':
     'La clé de l’hôte n’est pas reconnue. Connectez-vous une fois avec ssh dans un terminal pour la vérifier.',
+  'connection.host_key_changed':
+    'La clé de l’hôte a changé depuis la dernière fois qu’elle a été approuvée. Quelqu’un intercepte peut-être la connexion. Cherchez-en la raison (demandez à l’administrateur de l’hôte) avant de faire confiance à la nouvelle clé.',
   'connection.timeout':
     'L’hôte n’a pas répondu à temps. ssh attend peut-être un mot de passe ou une confirmation que cette fenêtre ne peut pas donner : utilisez votre agent SSH, ou connectez-vous une fois avec ssh dans un terminal.',
   'connection.missing': 'quorvane-call n’est pas installé sur l’hôte.',

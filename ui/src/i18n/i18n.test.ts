@@ -52,6 +52,7 @@ const PAGE_KEYS = [
   'connection.unreachable',
   'connection.auth',
   'connection.host_key',
+  'connection.host_key_changed',
   'connection.missing',
   'connection.version',
   'connection.timeout',

@@ -194,6 +194,8 @@ export const pl: Record<Exclude<TranslationKey, DiskKey>, string> = {
   'connection.auth': 'Host odrzucił logowanie. Sprawdź klucze SSH lub agenta.',
   'connection.host_key':
     'Klucz hosta nie jest zaufany. Połącz się raz przez ssh w terminalu, aby go sprawdzić.',
+  'connection.host_key_changed':
+    'Klucz hosta zmienił się, odkąd ostatnio mu zaufano. Ktoś może przechwytywać połączenie. Ustal przyczynę (zapytaj administratora hosta), zanim zaufasz nowemu kluczowi.',
   'connection.timeout':
     'Host nie odpowiedział na czas. ssh może czekać na hasło lub potwierdzenie, którego to okno nie może podać: użyj agenta SSH albo połącz się raz przez ssh w terminalu.',
   'connection.missing': 'quorvane-call nie jest zainstalowany na hoście.',

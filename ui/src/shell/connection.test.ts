@@ -35,6 +35,10 @@ describe('connectionNote', () => {
     [remote({ state: 'failed', problem: 'version' }), ['connection.version', true, true]],
     [remote({ state: 'failed', problem: 'auth' }), ['connection.auth', true, true]],
     [remote({ state: 'failed', problem: 'host_key' }), ['connection.host_key', true, true]],
+    [
+      remote({ state: 'failed', problem: 'host_key_changed' }),
+      ['connection.host_key_changed', true, true],
+    ],
     [remote({ state: 'failed', problem: 'timeout' }), ['connection.timeout', true, true]],
     [remote({ state: 'failed', problem: null }), ['connection.unreachable', true, true]],
   ] as const)('%j', (connection, expected) => {

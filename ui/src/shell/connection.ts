@@ -17,6 +17,7 @@ const PROBLEM_TEXT: Record<ConnectionProblem, TranslationKey> = {
   unreachable: 'connection.unreachable',
   auth: 'connection.auth',
   host_key: 'connection.host_key',
+  host_key_changed: 'connection.host_key_changed',
   missing: 'connection.missing',
   version: 'connection.version',
   timeout: 'connection.timeout',
