@@ -5,9 +5,11 @@
 namespace qv::app {
 
 bool stays_local(std::string_view command) {
-  // The settings reads and writes (get_configs and the set_..._config(s) commands), and the
-  // state of the window's own connection.
-  return command == "get_configs" || command.starts_with("set_") || command == "get_connection";
+  // The settings reads and writes (get_configs and the set_..._config(s) commands), the state of
+  // the window's own connection, and the Export, whose dialog and file are on this machine (it
+  // reads the far history through the link itself).
+  return command == "get_configs" || command.starts_with("set_") || command == "get_connection" ||
+         command == "export_history";
 }
 
 CommandRouter::CommandRouter(Dispatcher& local, std::shared_ptr<remote::SshLink> link)

@@ -12,7 +12,7 @@ namespace qv::app {
 // The machine a window shows: this one (no link), or a host reached over the link.
 struct Connection {
   std::string host;  // the target as the user wrote it; empty for this machine
-  std::shared_ptr<const remote::SshLink> link;
+  std::shared_ptr<remote::SshLink> link;
 };
 
 // The get_connection answer: {host, state, problem, detail, install_command, remote_version}.

@@ -6,12 +6,14 @@
 #include <asio/post.hpp>
 #include <asio/use_awaitable.hpp>
 #include <cmath>
+#include <future>
 #include <optional>
 #include <utility>
 
 #include "history/export.hpp"
 #include "history/time_text.hpp"
 #include "protocol/decode.hpp"
+#include "remote_export.hpp"
 
 namespace qv::app {
 
@@ -98,19 +100,44 @@ asio::awaitable<std::optional<std::string>> ask_for_path(std::string suggested) 
       asio::use_awaitable, std::move(suggested));
 }
 
+// A command on the far machine through the link, waited for on this worker (the link's strand
+// runs on the others).
+FarCall far_call(std::shared_ptr<remote::SshLink> link) {
+  return [link](const std::string& cmd, Json args) -> std::variant<Json, std::string> {
+    std::promise<std::pair<bool, std::string>> answered;
+    auto answer = answered.get_future();
+    link->call({cmd, 0, 0, std::move(args)}, [&answered](bool ok, std::string text) {
+      answered.set_value({ok, std::move(text)});
+    });
+    auto [ok, text] = answer.get();
+    Json value = Json::parse(text, nullptr, false);
+    if (!ok) return value.is_string() ? value.get<std::string>() : text;
+    if (value.is_discarded()) return std::string("an answer that cannot be read");
+    return value;
+  };
+}
+
 asio::awaitable<Outcome> run_export(std::shared_ptr<const history::HistorySource> source,
-                                    Json args) {
+                                    Connection connection, Json args) {
   std::string problem;
   auto from = read_time(args, "from", problem);
   if (!from) co_return Outcome::error(problem);
   auto to = read_time(args, "to", problem);
   if (!to) co_return Outcome::error(problem);
   if (*from >= *to) co_return Outcome::error(refused("to", "`to` must be after `from`"));
-  auto path = co_await ask_for_path(suggested_export_name(*to));
+  const bool far = connection.link != nullptr;
+  auto path = co_await ask_for_path(far ? suggested_far_export_name(connection.host, *to)
+                                        : suggested_export_name(*to));
   if (!path) co_return Outcome::ok(nullptr);
-  if (auto error = history::export_history_csv_file(*source, *from, *to, *path)) {
-    co_return Outcome::error(*error);
+  std::optional<std::string> error;
+  if (far) {
+    error = history::write_whole_file(*path, [&](std::ostream& out) {
+      return export_far_history_csv(far_call(connection.link), *from, *to, out);
+    });
+  } else {
+    error = history::export_history_csv_file(*source, *from, *to, *path);
   }
+  if (error) co_return Outcome::error(*error);
   co_return Outcome::ok(*path);
 }
 
@@ -120,11 +147,16 @@ std::string suggested_export_name(int64_t ms) {
   return "quorvane-history-" + history::format_local_time(ms / 1000, "%Y-%m-%d") + ".csv";
 }
 
-Command export_history_command(std::shared_ptr<const history::HistorySource> source) {
+Command export_history_command(std::shared_ptr<const history::HistorySource> source,
+                               Connection connection) {
   // A worker command: the dialog waits on the UI thread without holding a worker, and the file
   // is written on the worker, never on the UI thread.
-  return {kName, Runs::Worker, kArgsObject, {}, [source](Json args, CommandEnv) {
-            return run_export(source, std::move(args));
+  return {kName,
+          Runs::Worker,
+          kArgsObject,
+          {},
+          [source, connection = std::move(connection)](Json args, CommandEnv) {
+            return run_export(source, connection, std::move(args));
           }};
 }
 

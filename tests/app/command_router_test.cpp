@@ -1,6 +1,6 @@
-// The window's router: the page's text read once, then the settings and get_connection answered
-// here and every other command sent to the link under --ssh; get_connection is a row of the
-// program's table like any other.
+// The window's router: the page's text read once, then the settings, get_connection and the
+// Export answered here and every other command sent to the link under --ssh; get_connection is a
+// row of the program's table like any other.
 #include "command_router.hpp"
 
 #include <gtest/gtest.h>
@@ -28,15 +28,18 @@ TEST(CommandRouter, SettingsAndTheConnectionStayHereTheRestGoesToTheHost) {
   // A far end that ends at once: every command sent to it fails, naming the host.
   auto link = qv::remote::SshLink::start(pool.get_executor(), {"/bin/sh", "-c", "exit 3"}, "box",
                                          replies.sink());
-  qv::Dispatcher local({answers("get_configs", "here"), answers("set_language_config", "set here"),
-                        answers("get_mem_info", "this machine's memory"),
-                        qv::app::get_connection_command({"box", link})},
-                       {qv::SysRoot("/"), pool.get_executor()}, replies.sink());
+  qv::Dispatcher local(
+      {answers("get_configs", "here"), answers("set_language_config", "set here"),
+       answers("get_mem_info", "this machine's memory"), answers("export_history", "saved here"),
+       qv::app::get_connection_command({"box", link})},
+      {qv::SysRoot("/"), pool.get_executor()}, replies.sink());
   qv::app::CommandRouter router(local, link);
   router.handle(R"({"cmd":"get_configs","callback":1,"error":2})");
   router.handle(R"({"cmd":"set_language_config","callback":3,"error":4})");
   router.handle(R"({"cmd":"get_connection","callback":5,"error":6})");
   router.handle(R"({"cmd":"get_mem_info","callback":7,"error":8})");
+  // Its dialog and file are on this machine; it reads the far history through the link itself.
+  router.handle(R"({"cmd":"export_history","callback":9,"error":10})");
   router.handle("not a message");
   EXPECT_EQ(replies.wait(1), R"("here")");
   EXPECT_EQ(replies.wait(3), R"("set here")");
@@ -46,9 +49,10 @@ TEST(CommandRouter, SettingsAndTheConnectionStayHereTheRestGoesToTheHost) {
   EXPECT_TRUE(replies.wait(8).find("connect") != std::string::npos &&
               replies.wait(8).find("to box") != std::string::npos)
       << replies.wait(8);
+  EXPECT_EQ(replies.wait(9), R"("saved here")");
   link->stop();
   pool.join();
-  EXPECT_EQ(replies.count(), 4u);  // nothing on 7: the host, not this machine, answered
+  EXPECT_EQ(replies.count(), 5u);  // nothing on 7: the host, not this machine, answered
 }
 
 TEST(CommandRouter, WithoutALinkEverythingRunsHere) {

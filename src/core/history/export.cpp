@@ -41,17 +41,8 @@ std::string iso_time(int64_t ms) {
 
 void write_csv(const std::vector<std::string>& series, const std::vector<ExportRow>& rows,
                bool processes, std::ostream& out) {
-  out << "time,time_ms,period_ms";
-  for (const auto& name : series) out << ',' << csv_field(name);
-  out << '\n';
-  for (const auto& e : rows) {
-    out << iso_time(e.row.t) << ',' << e.row.t << ',' << e.row.period;
-    for (const auto& v : e.row.avg) {
-      out << ',';
-      if (v) out << number_text(*v);
-    }
-    out << '\n';
-  }
+  write_csv_header(series, out);
+  for (const auto& e : rows) write_csv_row(e.row, out);
   if (!processes) return;
   out << "\ntime,time_ms,rank,pid,name,user,command,cpu,memory,read,write\n";
   for (const auto& e : rows) {
@@ -98,6 +89,21 @@ void write_json(const ExportRequest& request, const std::vector<std::string>& se
 
 }  // namespace
 
+void write_csv_header(const std::vector<std::string>& series, std::ostream& out) {
+  out << "time,time_ms,period_ms";
+  for (const auto& name : series) out << ',' << csv_field(name);
+  out << '\n';
+}
+
+void write_csv_row(const StoredRow& row, std::ostream& out) {
+  out << iso_time(row.t) << ',' << row.t << ',' << row.period;
+  for (const auto& v : row.avg) {
+    out << ',';
+    if (v) out << number_text(*v);
+  }
+  out << '\n';
+}
+
 std::optional<std::string> export_history(const HistorySource& source, const ExportRequest& request,
                                           std::ostream& out) {
   if (request.from > request.to) return std::string("the start of the range is after its end");
@@ -117,15 +123,25 @@ std::optional<std::string> export_history(const HistorySource& source, const Exp
 
 std::optional<std::string> export_history_csv_file(const HistorySource& source, int64_t from,
                                                    int64_t to, const std::filesystem::path& path) {
+  return write_whole_file(path, [&](std::ostream& out) {
+    ExportRequest request;
+    request.from = from;
+    request.to = to;
+    return export_history(source, request, out);
+  });
+}
+
+std::optional<std::string> write_whole_file(
+    const std::filesystem::path& path,
+    const std::function<std::optional<std::string>(std::ostream&)>& write) {
   std::filesystem::path partial = path;
   partial += ".part";
   {
     std::ofstream file(partial, std::ios::binary | std::ios::trunc);
     if (!file) return "cannot write " + partial.string();
-    ExportRequest request;
-    request.from = from;
-    request.to = to;
-    if (auto error = export_history(source, request, file)) {
+    std::optional<std::string> error = write(file);
+    if (!error && !file.flush()) error = "cannot write " + partial.string();
+    if (error) {
       file.close();
       std::error_code ignored;
       std::filesystem::remove(partial, ignored);

@@ -3,6 +3,7 @@
 // for the window's Export button (a file the user chose).
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -35,5 +36,16 @@ std::optional<std::string> export_history(const HistorySource& source, const Exp
 // written beside it and renamed into place. Nothing, or the error text.
 std::optional<std::string> export_history_csv_file(const HistorySource& source, int64_t from,
                                                    int64_t to, const std::filesystem::path& path);
+
+// The CSV's parts, for rows read elsewhere (a window on another machine reads its history through
+// the link): the header line of `series`, and one row's line, its values in the header's order.
+void write_csv_header(const std::vector<std::string>& series, std::ostream& out);
+void write_csv_row(const StoredRow& row, std::ostream& out);
+
+// Writes the file at `path` through `write`, beside it first and renamed into place once whole;
+// a failed write (the error text `write` answers, or one of the file's) leaves nothing behind.
+std::optional<std::string> write_whole_file(
+    const std::filesystem::path& path,
+    const std::function<std::optional<std::string>(std::ostream&)>& write);
 
 }  // namespace qv::history

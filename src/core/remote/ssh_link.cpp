@@ -274,9 +274,36 @@ void SshLink::on_line(Connection& c, std::string_view line) {
   }
   auto it = in_flight_.find(*answer->id);
   if (it == in_flight_.end()) return;  // answered already, when a connection was lost
-  const auto [ok_id, error_id] = it->second;
+  Pending pending = std::move(it->second);
   in_flight_.erase(it);
-  sink_(answer->ok ? ok_id : error_id, std::move(answer->value));
+  deliver(pending, answer->ok, std::move(answer->value));
+}
+
+void SshLink::deliver(Pending& pending, bool ok, std::string json_text) {
+  if (pending.answered) {
+    pending.answered(ok, std::move(json_text));
+  } else {
+    sink_(ok ? pending.ok_id : pending.error_id, std::move(json_text));
+  }
+}
+
+void SshLink::call(Message message, Answered answered) {
+  asio::post(strand_, [self = shared_from_this(), m = std::move(message),
+                       answered = std::move(answered)]() mutable {
+    const auto& c = self->current_;
+    if (self->stopped_ || !c || c->ending || !c->greeted) {
+      answered(false, error_json("not connected to " + self->name_));
+      return;
+    }
+    self->write_request(m, {0, 0, std::move(answered)});
+  });
+}
+
+void SshLink::write_request(const Message& m, Pending pending) {
+  const uint64_t id = next_id_++;
+  in_flight_.emplace(id, std::move(pending));
+  current_->writes.push_back(request_line(id, m) + '\n');
+  write_next(current_);
 }
 
 void SshLink::send(Message m) {
@@ -289,10 +316,7 @@ void SshLink::send(Message m) {
     sink_(m.error, error_json("not connected to " + name_));
     return;
   }
-  const uint64_t id = next_id_++;
-  in_flight_.emplace(id, std::pair{m.callback, m.error});
-  c->writes.push_back(request_line(id, m) + '\n');
-  write_next(c);
+  write_request(m, {m.callback, m.error, {}});
 }
 
 void SshLink::write_next(const std::shared_ptr<Connection>& c) {
@@ -379,7 +403,7 @@ void SshLink::report_end(const std::shared_ptr<Connection>& c) {
 
 void SshLink::fail_all(const std::string& text) {
   const std::string error = error_json(text);
-  for (auto& [id, ids] : in_flight_) sink_(ids.second, error);
+  for (auto& [id, pending] : in_flight_) deliver(pending, false, error);
   in_flight_.clear();
   for (Message& m : waiting_) sink_(m.error, error);
   waiting_.clear();

@@ -11,6 +11,7 @@
 #include <asio/steady_timer.hpp>
 #include <asio/strand.hpp>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -58,6 +59,12 @@ class SshLink : public std::enable_shared_from_this<SshLink> {
   // Sends one page message. Answered exactly once through the sink: by the far end, or with an
   // error text when there is no connection or it is lost first.
   void handle(Message message);
+  // How a request of the window's own is answered: whether the far end answered on the success
+  // side, and the answer's JSON text (an error text when there is no connection or it is lost).
+  using Answered = std::function<void(bool ok, std::string json_text)>;
+  // Sends one request of the window's own (not the page's); `answered` runs once, on the
+  // link's strand. Refused at once when not connected: it never waits for a try under way.
+  void call(Message message, Answered answered);
   Status status() const;
   // Ends the connection and every later try; commands in flight are answered with an error.
   void stop();
@@ -75,7 +82,15 @@ class SshLink : public std::enable_shared_from_this<SshLink> {
   void read_errors(std::shared_ptr<Connection> c);
   void on_line(Connection& c, std::string_view line);
   void refuse(Connection& c, LinkProblem problem, std::string detail);
+  // Who is waiting for an answer: the page (its two reply identifiers) or the window.
+  struct Pending {
+    uint32_t ok_id = 0;
+    uint32_t error_id = 0;
+    Answered answered;
+  };
   void send(Message message);
+  void write_request(const Message& m, Pending pending);
+  void deliver(Pending& pending, bool ok, std::string json_text);
   void write_next(const std::shared_ptr<Connection>& c);
   void end_connection(std::shared_ptr<Connection> c);
   void reap(std::shared_ptr<Connection> c, int tries);
@@ -93,7 +108,7 @@ class SshLink : public std::enable_shared_from_this<SshLink> {
 
   // Touched only on the strand.
   std::shared_ptr<Connection> current_;
-  std::unordered_map<uint64_t, std::pair<uint32_t, uint32_t>> in_flight_;  // id -> page ids
+  std::unordered_map<uint64_t, Pending> in_flight_;
   std::vector<Message> waiting_;  // sent while connecting, before the hello
   uint64_t next_id_ = 1;
   unsigned failures_ = 0;  // in a row, for the backoff

@@ -5,7 +5,8 @@ name field and presses its Save button; with "--cancel" instead of a path, press
 
   /usr/bin/python3 tests/e2e/lib/atspi_save_as.py PID /tmp/out.csv   (DISPLAY and the bus set)
 
-Prints the dialog's title. Exits 1 when no dialog shows within 60 s.
+Prints the dialog's title, then (unless cancelling) the name it suggested. Exits 1 when no
+dialog shows within 60 s.
 """
 import sys
 import time
@@ -90,6 +91,7 @@ def main():
     field = settled(deadline, name_field)
     if field is None:
         raise SystemExit("the dialog has no name field")
+    print(field.queryText().getText(0, -1))
     field.queryEditableText().setTextContents(answer)
     button(dialog, "Save", deadline).queryAction().doAction(0)
     return 0

@@ -20,8 +20,9 @@ export const SSHD = '/usr/sbin/sshd';
 
 
 export class SshServer {
-  // `path`: the PATH of the sessions it starts (where the remote side finds quorvane-call).
-  static async create({ path }) {
+  // `path`: the PATH of the sessions it starts (where the remote side finds quorvane-call);
+  // `env`: other variables those sessions get.
+  static async create({ path, env = {} }) {
     const server = new SshServer();
     server.dir = mkdtempSync(join(tmpdir(), 'quorvane-sshd-'));
     chmodSync(server.dir, 0o700);
@@ -50,7 +51,7 @@ export class SshServer {
         'KbdInteractiveAuthentication no',
         'PermitRootLogin prohibit-password',
         `AllowUsers ${server.user}`,
-        `SetEnv PATH=${path}`,
+        `SetEnv ${[`PATH=${path}`, ...Object.entries(env).map(([k, v]) => `${k}=${v}`)].join(' ')}`,
         '',
       ].join('\n'),
     );
