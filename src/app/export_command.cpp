@@ -6,12 +6,13 @@
 #include <asio/post.hpp>
 #include <asio/use_awaitable.hpp>
 #include <cmath>
+#include <filesystem>
 #include <future>
 #include <optional>
 #include <utility>
 
+#include "export_file.hpp"
 #include "history/export.hpp"
-#include "history/time_text.hpp"
 #include "protocol/decode.hpp"
 #include "remote_export.hpp"
 
@@ -40,12 +41,31 @@ std::optional<int64_t> read_time(const Json& args, const char* key, std::string&
   return static_cast<int64_t>(std::floor(v.get<double>()));
 }
 
+// What the dialog shows: its title and buttons in the page's language (GTK's own, translated
+// with the program's locale, for a button the page did not name), and the file it suggests (a
+// name, or a whole path to show its folder).
+struct SaveAs {
+  std::string title = "Export the history";
+  std::string accept;
+  std::string cancel;
+  std::filesystem::path suggested;
+};
+
+// A text argument that may be left out: its text, or `fallback`.
+std::string optional_text(const Json& args, const char* key, std::string fallback) {
+  if (args.is_object() && args.contains(key) && args[key].is_string() &&
+      !args[key].get<std::string>().empty()) {
+    return args[key].get<std::string>();
+  }
+  return fallback;
+}
+
 // One dialog's wait: the coroutine's completion handler, run on its own executor with the
 // chosen path (nothing when cancelled) once the person has answered.
 template <typename Handler>
 struct Asked {
   Handler handler;
-  std::string suggested;
+  SaveAs save_as;
 };
 
 template <typename Handler>
@@ -73,11 +93,17 @@ gboolean show_dialog(gpointer data) {
   if (GApplication* app = g_application_get_default(); app && GTK_IS_APPLICATION(app)) {
     parent = gtk_application_get_active_window(GTK_APPLICATION(app));
   }
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      "Export the history", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
+  const SaveAs& save_as = asked->save_as;
+  auto label = [](const std::string& text) { return text.empty() ? nullptr : text.c_str(); };
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new(save_as.title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SAVE,
+                                  label(save_as.accept), label(save_as.cancel));
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-  gtk_file_chooser_set_current_name(chooser, asked->suggested.c_str());
+  if (save_as.suggested.has_parent_path()) {
+    gtk_file_chooser_set_current_folder(chooser, save_as.suggested.parent_path().c_str());
+  }
+  gtk_file_chooser_set_current_name(chooser, save_as.suggested.filename().c_str());
   GtkFileFilter* csv = gtk_file_filter_new();
   gtk_file_filter_set_name(csv, "CSV");
   gtk_file_filter_add_pattern(csv, "*.csv");
@@ -90,14 +116,28 @@ gboolean show_dialog(gpointer data) {
 
 // Shows the save dialog on the UI thread (the GTK main context) and resumes the calling
 // coroutine on its own executor with the chosen path, or nothing.
-asio::awaitable<std::optional<std::string>> ask_for_path(std::string suggested) {
+asio::awaitable<std::optional<std::string>> ask_once(SaveAs save_as) {
   return asio::async_initiate<decltype(asio::use_awaitable), void(std::optional<std::string>)>(
-      [](auto handler, std::string name) {
+      [](auto handler, SaveAs words) {
         using Handler = decltype(handler);
-        auto* asked = new Asked<Handler>{std::move(handler), std::move(name)};
+        auto* asked = new Asked<Handler>{std::move(handler), std::move(words)};
         g_main_context_invoke(nullptr, show_dialog<Handler>, asked);
       },
-      asio::use_awaitable, std::move(suggested));
+      asio::use_awaitable, std::move(save_as));
+}
+
+// The file to write, or nothing when the person cancelled. A name typed without an extension
+// gets ".csv"; when a file of that name is there already, the dialog asks again with it, so
+// that GTK asks before it is replaced.
+asio::awaitable<std::optional<std::string>> ask_for_path(SaveAs save_as) {
+  for (;;) {
+    auto chosen = co_await ask_once(save_as);
+    if (!chosen) co_return std::nullopt;
+    const std::filesystem::path path = with_csv_extension(*chosen);
+    std::error_code ignored;
+    if (path == *chosen || !std::filesystem::exists(path, ignored)) co_return path.string();
+    save_as.suggested = path;
+  }
 }
 
 // A command on the far machine through the link, waited for on this worker (the link's strand
@@ -126,8 +166,13 @@ asio::awaitable<Outcome> run_export(std::shared_ptr<const history::HistorySource
   if (!to) co_return Outcome::error(problem);
   if (*from >= *to) co_return Outcome::error(refused("to", "`to` must be after `from`"));
   const bool far = connection.link != nullptr;
-  auto path = co_await ask_for_path(far ? suggested_far_export_name(connection.host, *to)
-                                        : suggested_export_name(*to));
+  SaveAs save_as;
+  save_as.title = optional_text(args, "title", save_as.title);
+  save_as.accept = optional_text(args, "accept", "");
+  save_as.cancel = optional_text(args, "cancel", "");
+  save_as.suggested =
+      far ? suggested_far_export_name(connection.host, *to) : suggested_export_name(*to);
+  auto path = co_await ask_for_path(std::move(save_as));
   if (!path) co_return Outcome::ok(nullptr);
   std::optional<std::string> error;
   if (far) {
@@ -142,10 +187,6 @@ asio::awaitable<Outcome> run_export(std::shared_ptr<const history::HistorySource
 }
 
 }  // namespace
-
-std::string suggested_export_name(int64_t ms) {
-  return "quorvane-history-" + history::format_local_time(ms / 1000, "%Y-%m-%d") + ".csv";
-}
 
 Command export_history_command(std::shared_ptr<const history::HistorySource> source,
                                Connection connection) {

@@ -14,12 +14,10 @@
 
 namespace qv::app {
 
-// The file name the dialog suggests: "quorvane-history-2026-12-15.csv", the local date of `ms`.
-std::string suggested_export_name(int64_t ms);
-
 // The command, reading the history through `source`, or through the connection's link when it
 // has one. Arguments at the top level of the message: `from` and `to`, milliseconds since the
-// Unix epoch.
+// Unix epoch; `title`, `accept` and `cancel`, the dialog's title and buttons in the page's
+// language, may be left out.
 Command export_history_command(std::shared_ptr<const history::HistorySource> source,
                                Connection connection);
 

@@ -5,8 +5,6 @@
 #include <numeric>
 
 #include "history/export.hpp"
-#include "history/time_text.hpp"
-#include "remote/ssh_target.hpp"
 
 namespace qv::app {
 
@@ -167,20 +165,6 @@ std::optional<std::string> export_far_history_csv(const FarCall& call, int64_t f
   out.flush();
   if (!out) return std::string("the export could not be written");
   return std::nullopt;
-}
-
-std::string suggested_far_export_name(const std::string& target, int64_t ms) {
-  std::string problem;
-  const auto parsed = remote::parse_ssh_target(target, problem);
-  std::string host;
-  // A name for a file: letters, digits, dots and dashes (an IPv6 address's colons become dashes).
-  for (char c : parsed ? parsed->host : target) {
-    const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                      c == '.' || c == '-' || c == '_';
-    host += kept ? c : '-';
-  }
-  return "quorvane-history-" + host + "-" + history::format_local_time(ms / 1000, "%Y-%m-%d") +
-         ".csv";
 }
 
 }  // namespace qv::app

@@ -37,8 +37,4 @@ std::vector<history::StoredRow> rows_of_points(const Json& answer, size_t series
 std::optional<std::string> export_far_history_csv(const FarCall& call, int64_t from, int64_t to,
                                                   std::ostream& out);
 
-// The file name the save dialog suggests for `target` (as the user wrote it after --ssh) on the
-// local date of `ms`: "quorvane-history-box-2026-12-15.csv".
-std::string suggested_far_export_name(const std::string& target, int64_t ms);
-
 }  // namespace qv::app

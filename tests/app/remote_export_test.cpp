@@ -152,18 +152,4 @@ TEST(RemoteExport, RowsOfPoints) {
   EXPECT_EQ(out.str(), line(1000, "1.5,") + line(5000, "4,9"));
 }
 
-TEST(RemoteExport, TheSuggestedNameNamesTheHost) {
-  const int64_t noon = kStart;
-  const std::string day = format_local_time(noon / 1000, "%Y-%m-%d");
-  const std::pair<const char*, const char*> cases[] = {
-      {"box", "box"},
-      {"ann@box.lan:2222", "box.lan"},
-      {"[fe80::1]:22", "fe80--1"},
-  };
-  for (const auto& [target, host] : cases) {
-    EXPECT_EQ(qv::app::suggested_far_export_name(target, noon),
-              "quorvane-history-" + std::string(host) + "-" + day + ".csv");
-  }
-}
-
 }  // namespace

@@ -1,9 +1,10 @@
 // The performance page's Export in the real window: the desktop's save dialog (GTK's own file
 // chooser, answered through the accessibility bus as a person would answer it) and the CSV file
-// it writes of the recorded range; a cancelled dialog writes nothing.
+// it writes of the recorded range; a cancelled dialog writes nothing, a name typed without an
+// extension gets .csv, and the dialog speaks the page's language.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
@@ -16,9 +17,9 @@ const run = promisify(execFile);
 describe('Export of a past range', () => {
   let app;
   let bus;
-  const answerDialog = (answer) =>
-    run('/usr/bin/python3', [join(repoRoot, 'tests/e2e/lib/atspi_save_as.py'), String(app.pid()), answer], {
-      env: { ...process.env, DISPLAY: app.display, DBUS_SESSION_BUS_ADDRESS: bus.address },
+  const answerDialog = (answer, button, window = app) =>
+    run('/usr/bin/python3', [join(repoRoot, 'tests/e2e/lib/atspi_save_as.py'), String(window.pid()), answer, ...(button ? [button] : [])], {
+      env: { ...process.env, DISPLAY: window.display, DBUS_SESSION_BUS_ADDRESS: bus.address },
       timeout: 90000,
     });
   const status = () =>
@@ -65,5 +66,36 @@ describe('Export of a past range', () => {
     const times = lines.slice(1).map((l) => Number(l.split(',')[1]));
     const from = Date.now() - 20 * 60_000;
     assert.ok(times.every((t) => t > from && t <= Date.now()), times.join(' '));
+  });
+
+  test('a name typed without an extension is saved as .csv', async () => {
+    const typed = join(app.scratch, 'typed');
+    await app.click(await app.findElement('[data-view="CPU"] [data-export]'));
+    await answerDialog(typed);
+    // The earlier test's status goes at the click; this one's comes once the file is written.
+    await app.waitFor(
+      `return document.querySelector("[data-view=CPU] [data-export-status]")?.textContent === ${JSON.stringify(`Saved to ${typed}.csv`)}`,
+      { timeoutMs: 30000 },
+    );
+    assert.ok(existsSync(`${typed}.csv`));
+    assert.ok(!existsSync(typed));
+  });
+
+  test('the dialog speaks the language of the page', async () => {
+    // A settings file that chooses German; the program's own locale stays C.
+    const config = join(app.scratch, 'german');
+    mkdirSync(join(config, 'quorvane'), { recursive: true });
+    writeFileSync(join(config, 'quorvane', 'quorvane.conf'), 'language=de\n');
+    const german = await start({ env: { DBUS_SESSION_BUS_ADDRESS: bus.address, GTK_USE_PORTAL: '0', LANG: 'C', XDG_CONFIG_HOME: config } });
+    try {
+      await german.click(await german.findElement('nav [data-page="Performance"]'));
+      await german.click(await german.findElement('[data-view="CPU"] [data-range="15m"]'));
+      await german.click(await german.findElement('[data-view="CPU"] [data-export]'));
+      // Its Cancel button is found by its German name, "Abbrechen".
+      const { stdout } = await answerDialog('--cancel', 'Abbrechen', german);
+      assert.equal(stdout.trim(), 'Verlauf exportieren');
+    } finally {
+      await german.close();
+    }
   });
 });

@@ -4,6 +4,7 @@ person would: waits for its file chooser, types the second argument (a whole pat
 name field and presses its Save button; with "--cancel" instead of a path, presses Cancel.
 
   /usr/bin/python3 tests/e2e/lib/atspi_save_as.py PID /tmp/out.csv   (DISPLAY and the bus set)
+  /usr/bin/python3 tests/e2e/lib/atspi_save_as.py PID /tmp/out.csv Speichern   (its button's name)
 
 Prints the dialog's title, then (unless cancelling) the name it suggested. Exits 1 when no
 dialog shows within 60 s.
@@ -72,6 +73,7 @@ def button(dialog, name, deadline):
 
 def main():
     pid, answer = int(sys.argv[1]), sys.argv[2]
+    label = sys.argv[3] if len(sys.argv) > 3 else ("Cancel" if answer == "--cancel" else "Save")
     deadline = time.time() + 60
     dialog = settled(deadline, lambda: find_dialog(pid))
     if dialog is None:
@@ -79,7 +81,7 @@ def main():
         return 1
     print(dialog.name)
     if answer == "--cancel":
-        button(dialog, "Cancel", deadline).queryAction().doAction(0)
+        button(dialog, label, deadline).queryAction().doAction(0)
         return 0
     # The name field: the dialog's first editable text (the focused one, where the window
     # manager gives the dialog the focus; under a bare X server none has it).
@@ -93,7 +95,7 @@ def main():
         raise SystemExit("the dialog has no name field")
     print(field.queryText().getText(0, -1))
     field.queryEditableText().setTextContents(answer)
-    button(dialog, "Save", deadline).queryAction().doAction(0)
+    button(dialog, label, deadline).queryAction().doAction(0)
     return 0
 
 

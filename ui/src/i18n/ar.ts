@@ -216,6 +216,10 @@ export const ar: Record<TranslationKey, string> = {
   'history.7d': '7 أيام',
   'history.30d': '30 يومًا',
   'history.export': 'تصدير',
+  // The save dialog of the Export.
+  'history.export_title': 'تصدير السجل',
+  'history.export_save': 'حفظ',
+  'history.export_cancel': 'إلغاء',
   'history.saved_to': 'حُفظ في',
   'history.export_failed': 'تعذّر التصدير:',
   'history.loading': 'جارٍ تحميل السجل…',

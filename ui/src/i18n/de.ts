@@ -214,6 +214,10 @@ export const de: Record<Exclude<TranslationKey, DiskKey>, string> = {
   'history.7d': '7 Tage',
   'history.30d': '30 Tage',
   'history.export': 'Exportieren',
+  // The save dialog of the Export.
+  'history.export_title': 'Verlauf exportieren',
+  'history.export_save': 'Speichern',
+  'history.export_cancel': 'Abbrechen',
   'history.saved_to': 'Gespeichert unter',
   'history.export_failed': 'Export fehlgeschlagen:',
   'history.loading': 'Verlauf wird geladen…',

@@ -215,6 +215,10 @@ export const en = {
   'history.7d': '7 days',
   'history.30d': '30 days',
   'history.export': 'Export',
+  // The save dialog of the Export.
+  'history.export_title': 'Export the history',
+  'history.export_save': 'Save',
+  'history.export_cancel': 'Cancel',
   'history.saved_to': 'Saved to',
   'history.export_failed': 'Could not export:',
   'history.loading': 'Loading the history…',

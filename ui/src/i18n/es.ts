@@ -217,6 +217,10 @@ export const es: Record<TranslationKey, string> = {
   'history.7d': '7 días',
   'history.30d': '30 días',
   'history.export': 'Exportar',
+  // The save dialog of the Export.
+  'history.export_title': 'Exportar el historial',
+  'history.export_save': 'Guardar',
+  'history.export_cancel': 'Cancelar',
   'history.saved_to': 'Guardado en',
   'history.export_failed': 'No se pudo exportar:',
   'history.loading': 'Cargando el historial…',

@@ -217,6 +217,10 @@ export const fr: Record<TranslationKey, string> = {
   'history.7d': '7 jours',
   'history.30d': '30 jours',
   'history.export': 'Exporter',
+  // The save dialog of the Export.
+  'history.export_title': 'Exporter l’historique',
+  'history.export_save': 'Enregistrer',
+  'history.export_cancel': 'Annuler',
   'history.saved_to': 'Enregistré dans',
   'history.export_failed': 'Échec de l’exportation :',
   'history.loading': 'Chargement de l’historique…',

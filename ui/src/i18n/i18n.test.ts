@@ -64,7 +64,7 @@ const HISTORY_KEYS = Object.keys(en).filter((k) => k.startsWith('history.'));
 
 describe('language tables', () => {
   it('English has the 148 keys of the fixed table, those of the page itself, the history texts, and no `minutes`', () => {
-    expect(HISTORY_KEYS).toHaveLength(23);
+    expect(HISTORY_KEYS).toHaveLength(26);
     expect(englishKeys).toHaveLength(148 + PAGE_KEYS.length + HISTORY_KEYS.length);
     expect(englishKeys).toEqual(expect.arrayContaining(PAGE_KEYS));
     expect(englishKeys).not.toContain('minutes');

@@ -212,6 +212,10 @@ export const pl: Record<Exclude<TranslationKey, DiskKey>, string> = {
   'history.7d': '7 dni',
   'history.30d': '30 dni',
   'history.export': 'Eksportuj',
+  // The save dialog of the Export.
+  'history.export_title': 'Eksportuj historię',
+  'history.export_save': 'Zapisz',
+  'history.export_cancel': 'Anuluj',
   'history.saved_to': 'Zapisano w',
   'history.export_failed': 'Nie udało się wyeksportować:',
   'history.loading': 'Wczytywanie historii…',

@@ -217,6 +217,10 @@ export const ru: Record<TranslationKey, string> = {
   'history.7d': '7 дней',
   'history.30d': '30 дней',
   'history.export': 'Экспорт',
+  // The save dialog of the Export.
+  'history.export_title': 'Экспорт истории',
+  'history.export_save': 'Сохранить',
+  'history.export_cancel': 'Отмена',
   'history.saved_to': 'Сохранено в',
   'history.export_failed': 'Не удалось экспортировать:',
   'history.loading': 'Загрузка истории…',

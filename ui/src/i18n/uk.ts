@@ -217,6 +217,10 @@ export const uk: Record<TranslationKey, string> = {
   'history.7d': '7 днів',
   'history.30d': '30 днів',
   'history.export': 'Експортувати',
+  // The save dialog of the Export.
+  'history.export_title': 'Експорт історії',
+  'history.export_save': 'Зберегти',
+  'history.export_cancel': 'Скасувати',
   'history.saved_to': 'Збережено в',
   'history.export_failed': 'Не вдалося експортувати:',
   'history.loading': 'Завантаження історії…',

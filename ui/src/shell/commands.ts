@@ -66,7 +66,11 @@ export interface Commands {
   get_processes_at: { args: { time: number }; answer: ProcessesAt };
   /** Asks for a file with the desktop's save dialog and writes the range there as CSV: answers
    * the path written, or null when the user cancelled. Only the window has it. */
-  export_history: { args: { from: number; to: number }; answer: string | null };
+  export_history: {
+    // The save dialog's title and buttons, in the page's language.
+    args: { from: number; to: number; title: string; accept: string; cancel: string };
+    answer: string | null;
+  };
   /** Which machine the window shows and how its connection stands; answered by the window. */
   get_connection: { answer: Connection };
 }

@@ -16,7 +16,12 @@ function ExportButton({ range }: { range: PastRange }) {
   const run = () => {
     setBusy(true);
     setSaved(null);
-    callCommand('export_history', rangeWindow(range, Date.now())).then(
+    callCommand('export_history', {
+      ...rangeWindow(range, Date.now()),
+      title: t('history.export_title'),
+      accept: t('history.export_save'),
+      cancel: t('history.export_cancel'),
+    }).then(
       (path) => {
         setBusy(false);
         // null: the dialog was cancelled, nothing to say.
