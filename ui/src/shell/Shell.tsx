@@ -1,4 +1,11 @@
-import { useCallback, useLayoutEffect, useRef, useState, type ComponentType } from 'react';
+import {
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type ComponentType,
+} from 'react';
 import styled from 'styled-components';
 import { ConnectionBanner } from './ConnectionBanner';
 import { connectionNote } from './connection';
@@ -44,6 +51,9 @@ export function Shell({ pages }: { pages: PageTable }) {
   const setProcessSearch = usePageStore((s) => s.setProcessSearch);
   const connection = useConnection();
   const note = connectionNote(connection);
+  const stale = note?.stale ?? false;
+  const setConnectionDown = usePageStore((s) => s.setConnectionDown);
+  useEffect(() => setConnectionDown(stale), [stale, setConnectionDown]);
   const [bannerHeight, setBannerHeight] = useState(0);
 
   const closeSearch = useCallback(() => {
@@ -116,8 +126,8 @@ export function Shell({ pages }: { pages: PageTable }) {
       ) : null}
       <Content
         data-current-page={page}
-        data-stale={note?.stale ?? false}
-        $stale={note?.stale ?? false}
+        data-stale={stale}
+        $stale={stale}
         $banner={note ? bannerHeight : 0}
       >
         {page === 'Proc' ? (

@@ -16,6 +16,11 @@ export interface PageStore {
   ethernetDownloadSpeed: number[];
   ethernetUploadSpeed: number[];
   processSearch: string;
+  /**
+   * The window shows another machine whose connection is down: the figures on screen are the
+   * last ones received, to be read, not acted on.
+   */
+  connectionDown: boolean;
   setCpu: (cpu: number[]) => void;
   setMemory: (memory: number[]) => void;
   setMaxMemory: (maxMemory: number) => void;
@@ -23,6 +28,7 @@ export interface PageStore {
   setWifiSpeed: (download: number[], upload: number[]) => void;
   setEthernetSpeed: (download: number[], upload: number[]) => void;
   setProcessSearch: (text: string) => void;
+  setConnectionDown: (down: boolean) => void;
 }
 
 export const usePageStore = create<PageStore>()((set) => ({
@@ -35,6 +41,7 @@ export const usePageStore = create<PageStore>()((set) => ({
   ethernetDownloadSpeed: [],
   ethernetUploadSpeed: [],
   processSearch: '',
+  connectionDown: false,
   setCpu: (cpu) => set({ cpu }),
   setMemory: (memory) => set({ memory }),
   setMaxMemory: (maxMemory) => set({ maxMemory }),
@@ -43,4 +50,5 @@ export const usePageStore = create<PageStore>()((set) => ({
   setEthernetSpeed: (ethernetDownloadSpeed, ethernetUploadSpeed) =>
     set({ ethernetDownloadSpeed, ethernetUploadSpeed }),
   setProcessSearch: (processSearch) => set({ processSearch }),
+  setConnectionDown: (connectionDown) => set({ connectionDown }),
 }));

@@ -49,17 +49,29 @@ export function ProcessesPage() {
   const { t } = useTranslation();
   const { config } = useSectionSettings('processes');
   const search = usePageStore((s) => s.processSearch);
+  const connectionDown = usePageStore((s) => s.connectionDown);
 
   const [rows, setRows] = useState<readonly ProcessRow[]>([]);
   const [totals, setTotals] = useState<TotalUsage>(EMPTY_TOTALS);
   const [sort, setSort] = useState<SortState>(INITIAL_SORT);
   const [selection, setSelection] = useState<Selection>(null);
 
+  // Whether the rows may be acted on. A lost connection (a window on another machine) ends the
+  // selection and the actions on the greyed rows, which may name processes that have gone or
+  // pids taken by others; rows received once it is back bring them back.
+  const [acting, setActing] = useState(true);
+  if (connectionDown && acting) {
+    setActing(false);
+    setSelection(null);
+  }
+
   const period = config.processes_update_time;
   usePolling('get_processes', period, (answer) => {
     const next = toRows(answer);
-    if (next) setRows(next);
-    else console.error('Error fetching data:', 'the process list is not a list');
+    if (next) {
+      setRows(next);
+      if (!usePageStore.getState().connectionDown) setActing(true);
+    } else console.error('Error fetching data:', 'the process list is not a list');
   });
   // A null answer sets the totals back to all null.
   // The same totals as before keep the state, so an unchanged answer redraws nothing.
@@ -93,7 +105,7 @@ export function ProcessesPage() {
   if (selection !== null && selected === null) setSelection(null);
 
   const onKill = () => {
-    if (selected === null) return;
+    if (selected === null || !acting) return;
     const row = displayed[selected];
     callCommand('kill_process', { process: row }).then(
       () => console.log('Killing process:', row),
@@ -123,6 +135,7 @@ export function ProcessesPage() {
     displayed,
     period,
     killBar: selected !== null,
+    acting,
     scroller,
     colors,
   });
@@ -171,6 +184,7 @@ export function ProcessesPage() {
           headBackground={colors.headBackground}
           bodyBackground={colors.bodyBackground}
           body={colors.body}
+          disabled={!acting}
           onKill={onKill}
         />
       )}

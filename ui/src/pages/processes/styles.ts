@@ -280,7 +280,11 @@ export const KillButton = styled.button<{ $bg: string; $fg: string; $hoverBg: st
     white-space: nowrap;
     text-overflow: ellipsis;
   }
-  &:hover {
+  &:hover:enabled {
     background: ${(p) => p.$hoverBg};
+  }
+  &:disabled {
+    cursor: default;
+    opacity: 0.5;
   }
 `;

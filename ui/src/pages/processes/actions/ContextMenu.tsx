@@ -13,6 +13,8 @@ interface Props {
   /** The process the menu acts on: its first line names it ("sleep (4711)"). */
   pid: string;
   name: string | null;
+  /** False on the greyed rows of a lost connection: the signals are shown, not sent. */
+  signals?: boolean;
   onAction: (action: Action) => void;
   /**
    * Closes the menu without an action: a press elsewhere (the focus goes where it was pressed)
@@ -25,7 +27,7 @@ interface Props {
  * The row menu: the process's name and pid, then End, Kill, Stop, Continue, Details. It takes the
  * keyboard while it is open.
  */
-export function ContextMenu({ x, y, above, pid, name, onAction, onClose }: Props) {
+export function ContextMenu({ x, y, above, pid, name, signals = true, onAction, onClose }: Props) {
   const { t } = useTranslation();
   const box = useRef<HTMLDivElement>(null);
   const items = useRef<Array<HTMLButtonElement | null>>([]);
@@ -94,8 +96,11 @@ export function ContextMenu({ x, y, above, pid, name, onAction, onClose }: Props
             role="menuitem"
             tabIndex={i === active ? 0 : -1}
             data-action={entry.action.kind === 'signal' ? entry.action.signal : 'details'}
+            aria-disabled={entry.action.kind === 'signal' && !signals ? true : undefined}
             onFocus={() => setActive(i)}
-            onClick={() => onAction(entry.action)}
+            onClick={() => {
+              if (entry.action.kind !== 'signal' || signals) onAction(entry.action);
+            }}
           >
             {t(entry.label)}
           </button>

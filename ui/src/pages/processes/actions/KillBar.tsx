@@ -10,6 +10,8 @@ interface Props {
   headBackground: string;
   bodyBackground: string;
   body: string;
+  /** The rows are the last ones of a lost connection: the button cannot be pressed. */
+  disabled?: boolean;
   onKill: () => void;
 }
 
@@ -18,7 +20,15 @@ interface Props {
  * The button names the process it acts on; a long name is cut with an ellipsis (the whole text
  * shows on hover), the pid never is.
  */
-export function KillBar({ pid, name, headBackground, bodyBackground, body, onKill }: Props) {
+export function KillBar({
+  pid,
+  name,
+  headBackground,
+  bodyBackground,
+  body,
+  disabled = false,
+  onKill,
+}: Props) {
   const { t } = useTranslation();
   const action = `${t('proc.kill_process')} · `;
   const target = name === null ? `(${pid})` : ` (${pid})`;
@@ -35,6 +45,7 @@ export function KillBar({ pid, name, headBackground, bodyBackground, body, onKil
         $bg={bodyBackground}
         $fg={body}
         $hoverBg={lightenColor(bodyBackground, 0.01)}
+        disabled={disabled}
         onClick={onKill}
       >
         <span>{action}</span>

@@ -7,6 +7,7 @@ import {
   type PostedMessage,
 } from '../../../shell/testing/fakeHost';
 import type { CommandName } from '../../../shell/commands';
+import { usePageStore } from '../../../shell/pageStore';
 import { ProcessesPage } from '../ProcessesPage';
 
 const ROWS = [
@@ -33,6 +34,7 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   vi.restoreAllMocks();
+  usePageStore.getState().setConnectionDown(false);
 });
 
 const sent = (cmd: CommandName): PostedMessage[] => host.messagesOf(cmd);
@@ -237,5 +239,64 @@ describe('the details panel', () => {
     fireEvent.click(rowOf('34').cells[0]);
     expect(screen.getByRole('dialog').dataset.pid).toBe('12');
     expect(new Set(sent('get_process_details').map((m) => m.pid))).toEqual(new Set(['12']));
+  });
+});
+
+describe('a lost connection', () => {
+  const killButton = () => document.querySelector<HTMLButtonElement>('[data-role="kill-process"]');
+  const setDown = (down: boolean) => act(() => usePageStore.getState().setConnectionDown(down));
+  // Every way of sending a signal to process 34: the kill bar, Delete, each signal of the menu.
+  const tryEverySignal = () => {
+    fireEvent.click(rowOf('34').cells[0]);
+    killButton()?.click();
+    fireEvent.keyDown(grid(), { key: 'Delete' });
+    fireEvent.contextMenu(rowOf('34').cells[0], { clientX: 40, clientY: 60 });
+    for (const action of ['term', 'kill', 'stop', 'cont']) {
+      const entry = document.querySelector<HTMLElement>(`[role="menu"] [data-action="${action}"]`);
+      if (entry) fireEvent.click(entry);
+    }
+  };
+
+  it('ends the selection and the menu, and no signal goes until fresh rows arrive', async () => {
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
+    try {
+      await drawPage();
+      fireEvent.contextMenu(rowOf('34').cells[0], { clientX: 40, clientY: 60 });
+      expect(screen.getByRole('menu')).not.toBeNull();
+      setDown(true);
+      expect(screen.queryByRole('menu')).toBeNull();
+      expect(rowOf('34').getAttribute('aria-selected')).not.toBe('true');
+      expect(killButton()).toBeNull();
+
+      // The greyed rows can be read: selected, their menu opened, their details shown; the kill
+      // bar and the signals are there but disabled.
+      tryEverySignal();
+      expect(killButton()?.disabled).toBe(true);
+      const entries = within(screen.getByRole('menu')).getAllByRole('menuitem');
+      expect(entries.map((e) => e.getAttribute('aria-disabled'))).toEqual([
+        'true',
+        'true',
+        'true',
+        'true',
+        null,
+      ]);
+      fireEvent.click(within(screen.getByRole('menu')).getByText('proc.menu.details'));
+      expect(screen.getByRole('dialog')).not.toBeNull();
+
+      // Back, but the rows on screen are still the old ones: nothing yet.
+      setDown(false);
+      tryEverySignal();
+      expect(sent('signal_process')).toEqual([]);
+      expect(sent('kill_process')).toEqual([]);
+
+      // Fresh rows: acting again.
+      act(() => void vi.advanceTimersByTime(2000));
+      await host.answer(sent('get_processes')[1], ROWS);
+      tryEverySignal();
+      expect(sent('kill_process')).toHaveLength(1);
+      expect(sent('signal_process').map(({ signal }) => signal)).toEqual(['term', 'term']);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

@@ -50,6 +50,10 @@ export const MenuBox = styled.div`
     background: var(--menu-hover-bg);
     color: var(--menu-hover-fg);
   }
+  button[aria-disabled='true'] {
+    cursor: default;
+    opacity: 0.5;
+  }
   button:focus-visible {
     outline: ${FOCUS_RING};
     outline-offset: -2px;

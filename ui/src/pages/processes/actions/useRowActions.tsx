@@ -28,6 +28,8 @@ interface Options {
   /** The table's refresh period, at which the details are asked for again. */
   period: number;
   killBar: boolean;
+  /** False while the rows are the last ones of a lost connection: no signal can be sent. */
+  acting: boolean;
   /** The page's scrolling area, which holds the table. */
   scroller: RefObject<HTMLDivElement | null>;
   colors: TableColors;
@@ -70,8 +72,14 @@ function rowPid(event: MouseEvent): string | null {
  * steps of Escape. Gives the handlers for the page's area and the menu and panel to draw in it.
  */
 export function useRowActions(o: Options) {
-  const { selection, setSelection, displayed, period, killBar, scroller, colors } = o;
+  const { selection, setSelection, displayed, period, killBar, acting, scroller, colors } = o;
   const [menu, setMenu] = useState<MenuAt | null>(null);
+  // A menu open when the connection is lost closes; one opened after it has no signals.
+  const [wasActing, setWasActing] = useState(acting);
+  if (wasActing !== acting) {
+    setWasActing(acting);
+    if (!acting) setMenu(null);
+  }
   const [detailsPid, setDetailsPid] = useState<string | null>(null);
   // The rows as last drawn, for the keyboard's menu to name its process.
   const shown = useRef(displayed);
@@ -139,7 +147,12 @@ export function useRowActions(o: Options) {
     setDetailsPid(null);
     focusTable();
   }, [focusTable]);
-  const end = useCallback((pid: string) => sendSignal(pid, 'term'), []);
+  const end = useCallback(
+    (pid: string) => {
+      if (acting) sendSignal(pid, 'term');
+    },
+    [acting],
+  );
   const clearSelection = useCallback(() => setSelection(null), [setSelection]);
 
   const onKeyDown = useActionKeys({
@@ -200,6 +213,7 @@ export function useRowActions(o: Options) {
 
   const onAction = (action: Action) => {
     if (!menu) return;
+    if (action.kind === 'signal' && !acting) return;
     closeMenu();
     if (action.kind === 'signal') sendSignal(menu.pid, action.signal);
     else setDetailsPid(menu.pid);
@@ -227,6 +241,7 @@ export function useRowActions(o: Options) {
           above={menu.at.above}
           pid={menu.pid}
           name={menu.name}
+          signals={acting}
           onAction={onAction}
           onClose={closeMenu}
         />
