@@ -148,7 +148,7 @@ describe('the window on another machine over ssh', { skip: !existsSync(SSHD) && 
     // A host whose quorvane-call never answers, as a login stuck before the command would.
     const dir = mkdtempSync(join(tmpdir(), 'quorvane-mute-'));
     writeFileSync(join(dir, 'quorvane-call'), '#!/bin/sh\nexec /bin/sleep 600\n', { mode: 0o755 });
-    const mute = await SshServer.create({ path: dir });
+    const mute = await SshServer.create({ path: `${dir}:/usr/bin:/bin` });
     await mute.start();
     const sshOf = (app) => descendants(app.pid()).filter((pid) => {
       try {
