@@ -1,5 +1,16 @@
 import { create } from 'zustand';
 
+/** A word of the process search that the filter leaves out: where it stands, and why. */
+export interface SearchMark {
+  /** The word as it stands in the search text, at [start, end). */
+  word: string;
+  start: number;
+  end: number;
+  reason: string;
+}
+
+export const NO_MARKS: readonly SearchMark[] = [];
+
 /**
  * Values that more than one page element reads, kept for the life of the page (never saved).
  * Read single fields so an element redraws only when its field changes:
@@ -16,6 +27,8 @@ export interface PageStore {
   ethernetDownloadSpeed: number[];
   ethernetUploadSpeed: number[];
   processSearch: string;
+  /** Set by the processes page, which reads the search; drawn by the search box. */
+  processSearchMarks: readonly SearchMark[];
   setCpu: (cpu: number[]) => void;
   setMemory: (memory: number[]) => void;
   setMaxMemory: (maxMemory: number) => void;
@@ -23,6 +36,7 @@ export interface PageStore {
   setWifiSpeed: (download: number[], upload: number[]) => void;
   setEthernetSpeed: (download: number[], upload: number[]) => void;
   setProcessSearch: (text: string) => void;
+  setProcessSearchMarks: (marks: readonly SearchMark[]) => void;
 }
 
 export const usePageStore = create<PageStore>()((set) => ({
@@ -35,6 +49,7 @@ export const usePageStore = create<PageStore>()((set) => ({
   ethernetDownloadSpeed: [],
   ethernetUploadSpeed: [],
   processSearch: '',
+  processSearchMarks: NO_MARKS,
   setCpu: (cpu) => set({ cpu }),
   setMemory: (memory) => set({ memory }),
   setMaxMemory: (maxMemory) => set({ maxMemory }),
@@ -43,4 +58,5 @@ export const usePageStore = create<PageStore>()((set) => ({
   setEthernetSpeed: (ethernetDownloadSpeed, ethernetUploadSpeed) =>
     set({ ethernetDownloadSpeed, ethernetUploadSpeed }),
   setProcessSearch: (processSearch) => set({ processSearch }),
+  setProcessSearchMarks: (marks) => set({ processSearchMarks: marks.length ? marks : NO_MARKS }),
 }));
