@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "history/paths.hpp"
+#include "history/time_text.hpp"
 
 namespace qv::history {
 
@@ -115,7 +116,8 @@ bool Recorder::tick(int64_t wall_ms, double monotonic_s) {
   {
     std::lock_guard guard(mutex_);
     recording_ = true;
-    if (sample) {
+    // An instant whose every read failed (the root gone for a moment) has nothing to store.
+    if (sample && !sample->machine.empty()) {
       latest_ = *sample;
       unsaved_.push_back(std::move(*sample));
       if (unsaved_.size() > options_.max_unsaved) {
@@ -144,12 +146,22 @@ bool Recorder::flush() {
   if (batch.empty()) return true;
   WriteResult result = store_->write(batch);
   if (result == WriteResult::Ok) {
-    std::lock_guard guard(mutex_);
-    // Samples taken meanwhile (none on this thread) stay kept for the next batch.
-    unsaved_.erase(unsaved_.begin(), unsaved_.begin() + static_cast<std::ptrdiff_t>(batch.size()));
+    {
+      std::lock_guard guard(mutex_);
+      // Samples taken meanwhile (none on this thread) stay kept for the next batch.
+      unsaved_.erase(unsaved_.begin(),
+                     unsaved_.begin() + static_cast<std::ptrdiff_t>(batch.size()));
+    }
     if (paused_) log() << "quorvane: history recording resumed\n";
     paused_ = false;
     reported_failure_.clear();
+    // A sample the database refused is dropped, the rest written; each cause is said once.
+    for (const auto& left : store_->set_aside()) {
+      if (left.cause == reported_set_aside_) continue;
+      log() << "quorvane: a sample of " << local_time_text(left.time_ms)
+            << " was left out of the history: " << left.cause << '\n';
+      reported_set_aside_ = left.cause;
+    }
     return true;
   }
   std::string error = store_->error();

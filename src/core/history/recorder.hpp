@@ -81,8 +81,9 @@ class Recorder : public UnsavedSamples {
   Sampler sampler_;
   std::optional<WriterLock> lock_;
   std::optional<Store> store_;
-  bool paused_ = false;           // the last write found the disk full
-  std::string reported_failure_;  // the last failure written to the log, said once
+  bool paused_ = false;             // the last write found the disk full
+  std::string reported_failure_;    // the last failure written to the log, said once
+  std::string reported_set_aside_;  // why the last sample left out was, said once
   int64_t last_retention_ms_ = 0;
 
   mutable std::mutex mutex_;  // guards the fields below, read by other threads

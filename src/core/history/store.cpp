@@ -39,6 +39,14 @@ bool damaged_code(int code) {
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
+// A failure that comes from the sample being written, not from the file: a value the schema
+// refuses or one too large. The other samples of the batch can still be written.
+bool sample_fault(int code) {
+  int primary = code & 0xff;
+  return primary == SQLITE_CONSTRAINT || primary == SQLITE_TOOBIG || primary == SQLITE_MISMATCH ||
+         primary == SQLITE_RANGE;
+}
+
 std::string time_stamp() {
   return format_local_time(std::time(nullptr), "%Y%m%dT%H%M%S");
 }
@@ -283,6 +291,7 @@ bool Store::write_row(int64_t t, int64_t period, const std::vector<SeriesValue>&
 
 WriteResult Store::write(const std::vector<Sample>& batch) {
   last_error_.clear();
+  set_aside_.clear();
   int code = SQLITE_OK;
   {
     Transaction tx(db_);
@@ -290,8 +299,31 @@ WriteResult Store::write(const std::vector<Sample>& batch) {
       code = db_.error_code();
     } else {
       for (const auto& sample : batch) {
+        if (sample.machine.empty()) {
+          set_aside_.push_back({sample.time_ms, "it holds no figures of the machine"});
+          continue;
+        }
+        // Each sample in a savepoint of its own: one the database refuses is undone alone.
+        if (db_.exec("SAVEPOINT sample") != SQLITE_OK) {
+          code = db_.error_code();
+          break;
+        }
         if (!write_row(sample.time_ms, kPeriodMs, sample.machine, nullptr, nullptr,
                        sample.processes)) {
+          code = db_.error_code();
+          if (!sample_fault(code)) break;
+          std::string cause = db_.error();
+          if (db_.exec("ROLLBACK TO sample") != SQLITE_OK) {
+            code = db_.error_code();
+            break;
+          }
+          code = SQLITE_OK;
+          set_aside_.push_back({sample.time_ms, std::move(cause)});
+          // Ids cached since the savepoint were undone with it.
+          layout_ids_.clear();
+          process_ids_.clear();
+        }
+        if (db_.exec("RELEASE sample") != SQLITE_OK) {
           code = db_.error_code();
           break;
         }
@@ -303,6 +335,7 @@ WriteResult Store::write(const std::vector<Sample>& batch) {
   }
   last_code_ = code;
   if (code == SQLITE_OK) return WriteResult::Ok;
+  set_aside_.clear();
   if (last_error_.empty()) last_error_ = db_.error();
   // The ids cached during the transaction were rolled back with it.
   layout_ids_.clear();

@@ -47,8 +47,15 @@ struct StoredProcess {
 
 // What a write did.
 // Full: the disk (or the size SQLite may use) is full. Damaged: the file is not a sound
-// database any more. In every failure nothing of the batch was kept.
+// database any more. In every failure nothing of the batch was kept. Ok may still have left
+// out samples that could not be stored by themselves (see Store::set_aside).
 enum class WriteResult { Ok, Full, Damaged, Failed };
+
+// A sample a write left out, and why: the rest of its batch was written without it.
+struct SetAside {
+  int64_t time_ms = 0;
+  std::string cause;
+};
 
 class Store {
  public:
@@ -59,8 +66,11 @@ class Store {
   static std::optional<Store> open(const std::filesystem::path& path, bool writable,
                                    std::string& error, std::string* note = nullptr);
 
-  // Writes the samples in one transaction.
+  // Writes the samples in one transaction. A sample that cannot be stored by itself (one
+  // without machine figures, one the schema refuses) is left out and the rest written; the
+  // samples left out are listed by set_aside() until the next write.
   WriteResult write(const std::vector<Sample>& batch);
+  const std::vector<SetAside>& set_aside() const { return set_aside_; }
   // The error text of the last failure.
   std::string error() const { return last_error_.empty() ? db_.error() : last_error_; }
 
@@ -118,6 +128,7 @@ class Store {
   Database db_;
   std::string last_error_;
   int last_code_ = SQLITE_OK;
+  std::vector<SetAside> set_aside_;
   std::unordered_map<std::string, int64_t> layout_ids_;   // joined names -> id
   std::unordered_map<std::string, int64_t> process_ids_;  // identity key -> id
   std::map<int64_t, std::vector<std::string>> layouts_;   // id -> names, as read
