@@ -12,9 +12,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "history/paths.hpp"
 #include "history/readers.hpp"
 #include "history/recorder.hpp"
 #include "history/store.hpp"
+#include "history/writer_lock.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -303,6 +305,34 @@ TEST(HistoryFaults, AnInstantWithoutFiguresDoesNotStopTheWriting) {
   ASSERT_TRUE(store) << error;
   // Seven periods after the priming one, less the one without files.
   EXPECT_EQ(store->database().query_int("SELECT count(*) FROM samples"), 6);
+}
+
+// `rm history.sqlite*` while recording: the next write notices that the path names no file
+// any more, says so once and goes on in a new file, under a new lock file.
+TEST(HistoryFaults, DeletedFileIsStartedAgain) {
+  qvtest::ScratchDir scratch;
+  std::ostringstream log;
+  Ticked ticked(qvtest::fixture("machine-full"), scratch.path / "state/h.sqlite", 2, log);
+  const RecorderOptions& options = ticked.options;
+  Recorder& recorder = ticked.recorder;
+  auto tick = [&ticked] { return ticked.tick(); };
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(tick());
+  ASSERT_TRUE(recorder.unsaved().empty()) << log.str();
+  const fs::path lock = lock_path_for(options.database);
+  for (const auto& entry : fs::directory_iterator(options.database.parent_path())) {
+    fs::remove(entry.path());
+  }
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(tick());
+  recorder.stop();
+  const std::string said = log.str();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("deleted or moved"), std::string::npos) << said;
+  std::string error;
+  auto store = Store::open(options.database, false, error);
+  ASSERT_TRUE(store) << error;
+  // The four samples taken after the deletion, none lost.
+  EXPECT_EQ(store->database().query_int("SELECT count(*) FROM samples"), 4);
+  EXPECT_EQ(current_recorder(lock), "window");
 }
 
 }  // namespace

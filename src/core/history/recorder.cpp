@@ -138,6 +138,15 @@ bool Recorder::tick(int64_t wall_ms, double monotonic_s) {
 
 bool Recorder::flush() {
   if (!store_) return false;
+  if (store_->moved()) {
+    // Deleted or renamed while recording: what it would keep would be lost with it. A new file
+    // takes the samples not yet written (and a new lock file, when that went too).
+    log() << "quorvane: the history file " << options_.database.string()
+          << " was deleted or moved; recording goes on in a new one\n";
+    store_.reset();
+    if (lock_ && !lock_->names(lock_path_for(options_.database))) lock_.reset();
+    if (!begin()) return false;
+  }
   std::vector<Sample> batch;
   {
     std::lock_guard guard(mutex_);

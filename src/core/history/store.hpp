@@ -95,6 +95,9 @@ class Store {
   bool apply_retention(int64_t now, int64_t full_ms, int64_t keep_ms, int64_t max_bytes);
   // Bytes the data takes in the file (pages in use).
   int64_t used_bytes();
+  // True when the file's path no longer names the open file (deleted, or renamed away): what
+  // is written then goes where nobody can read it.
+  bool moved();
 
   Database& database() { return db_; }
 

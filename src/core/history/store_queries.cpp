@@ -53,6 +53,14 @@ int64_t Store::used_bytes() {
   return (pages - free_pages) * page_size;
 }
 
+bool Store::moved() {
+  int moved = 0;
+  if (sqlite3_file_control(db_.handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) {
+    return false;
+  }
+  return moved != 0;
+}
+
 const std::vector<std::string>& Store::layout_names(int64_t id) {
   if (auto it = layouts_.find(id); it != layouts_.end()) return it->second;
   Statement stmt = db_.prepare("SELECT names FROM layouts WHERE id = ?1");

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,6 +45,13 @@ std::optional<WriterLock> WriterLock::try_take(const std::filesystem::path& lock
     // The lock still holds; readers would only miss the role's name.
   }
   return WriterLock(fd);
+}
+
+bool WriterLock::names(const std::filesystem::path& lock_file) const {
+  struct stat held {};
+  struct stat named {};
+  if (fd_ < 0 || ::fstat(fd_, &held) != 0 || ::stat(lock_file.c_str(), &named) != 0) return false;
+  return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 std::string current_recorder(const std::filesystem::path& lock_file) {

@@ -23,6 +23,10 @@ class WriterLock {
   static std::optional<WriterLock> try_take(const std::filesystem::path& lock_file,
                                             const std::string& role, std::string& error);
 
+  // True while `lock_file` is the file this lock holds; false once it was deleted or replaced,
+  // when another recorder could take a lock of its own there.
+  bool names(const std::filesystem::path& lock_file) const;
+
  private:
   explicit WriterLock(int fd) : fd_(fd) {}
   int fd_ = -1;
