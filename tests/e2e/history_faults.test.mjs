@@ -41,6 +41,22 @@ describe('quorvane --record under faults', () => {
     return child;
   };
 
+  test('an export before the first batch says that nothing is recorded yet, and since when', async () => {
+    const recorder = record();
+    await until('the recorder to hold the lock', () => span().recorder === 'service');
+    const now = Math.ceil(Date.now() / 1000);
+    const range = ['--from', String(now - 3600), '--to', String(now + 3600)];
+    for (const args of [['--series', 'cpu'], [], ['--processes', '--format', 'json']]) {
+      const r = spawnSync(appBinary, ['--export', ...range, ...args], { env, encoding: 'utf8', timeout: 20000 });
+      assert.equal(r.stdout, '', args.join(' '));
+      assert.match(r.stderr, /^quorvane: nothing has been recorded yet: recording started at \d{4}-\d\d-\d\d \d\d:\d\d:\d\d /, args.join(' '));
+      assert.equal(r.status, 1, args.join(' '));
+    }
+    assert.equal(span().newest, null, 'still before the first batch');
+    recorder.kill('SIGTERM');
+    assert.equal((await recorder.exited).code, 0, recorder.stderrText);
+  });
+
   test('the machine root gone for 2.5 s costs those instants only', async () => {
     // The endpoint answers once the recorder has taken a sample: it is past its priming period.
     const port = await freePort();

@@ -74,6 +74,17 @@ std::string missing_history(const Opened& o) {
   return "no history: " + o.error;
 }
 
+// A history file without a sample yet (a recorder writes its first batch 20 s after it starts),
+// and when the recording began, while one runs.
+std::string nothing_recorded(const HistorySource& source) {
+  std::string text = "nothing has been recorded yet";
+  if (auto since = recording_since(lock_path_for(source.database))) {
+    text += ": recording started at " + local_time_text(*since) +
+            " (the samples are written 20 s at a time)";
+  }
+  return text;
+}
+
 // All rows of the range: the committed ones, then the unsaved ones after them.
 std::vector<StoredRow> range_rows(Opened& o, const std::vector<std::string>& series, int64_t from,
                                   int64_t to) {
@@ -189,7 +200,14 @@ std::variant<std::vector<ExportRow>, std::string> read_export_rows(const History
                                                                    int64_t from, int64_t to,
                                                                    bool with_processes) {
   Opened o = open_for_reading(source);
-  if (!o.store && o.unsaved.empty()) return missing_history(o);
+  if (!o.store && o.unsaved.empty()) {
+    // No file yet, but a recorder that will make one.
+    if (current_recorder(lock_path_for(source.database)) != "none") {
+      return nothing_recorded(source);
+    }
+    return missing_history(o);
+  }
+  if (!oldest_of(o)) return nothing_recorded(source);
   auto known = all_series(o);
   if (series.empty()) {
     series = known;
