@@ -20,6 +20,9 @@ double monotonic_seconds() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+// How long a file of a newer schema is left alone before it is looked at again.
+constexpr double kNewerSchemaRetrySeconds = 60;
+
 }  // namespace
 
 Recorder::Recorder(RecorderOptions options)
@@ -64,10 +67,14 @@ void Recorder::run() {
 
 bool Recorder::ensure_store() {
   if (store_) return true;
+  // A newer program's file stays newer: it is looked at again only now and then.
+  if (now_s_ < reopen_at_s_) return false;
   std::string error;
   std::string note;
-  store_ = Store::open(options_.database, true, error, &note);
+  bool newer = false;
+  store_ = Store::open(options_.database, true, error, &note, &newer);
   if (!note.empty()) log() << "quorvane: " << note << '\n';
+  if (newer) reopen_at_s_ = now_s_ + kNewerSchemaRetrySeconds;
   std::lock_guard guard(mutex_);
   if (!store_) {
     problem_ = "the history cannot be recorded: " + error;
@@ -110,6 +117,7 @@ bool Recorder::begin() {
 }
 
 bool Recorder::tick(int64_t wall_ms, double monotonic_s) {
+  now_s_ = monotonic_s;
   if (!begin()) return false;
   auto sample = sampler_.take(wall_ms, monotonic_s);
   size_t kept = 0;

@@ -47,6 +47,11 @@ bool sample_fault(int code) {
          primary == SQLITE_RANGE;
 }
 
+std::string newer_schema(int64_t version) {
+  return "the history file has schema version " + std::to_string(version) +
+         ", newer than this program's " + std::to_string(kSchemaVersion);
+}
+
 std::string time_stamp() {
   return format_local_time(std::time(nullptr), "%Y%m%dT%H%M%S");
 }
@@ -96,8 +101,7 @@ bool migrate(Database& db, std::string& error) {
     return false;
   }
   if (*version > kSchemaVersion) {
-    error = "the history file has schema version " + std::to_string(*version) +
-            ", newer than this program's " + std::to_string(kSchemaVersion);
+    error = newer_schema(*version);
     return false;
   }
   for (int64_t step = *version; step < kSchemaVersion; ++step) {
@@ -114,7 +118,8 @@ bool migrate(Database& db, std::string& error) {
 }
 
 std::optional<Store> Store::open(const std::filesystem::path& path, bool writable,
-                                 std::string& error, std::string* note) {
+                                 std::string& error, std::string* note, bool* newer) {
+  if (newer) *newer = false;
   std::error_code ec;
   if (!writable && !std::filesystem::exists(path, ec)) {
     error = "no history has been recorded yet (" + path.string() + " does not exist)";
@@ -131,6 +136,14 @@ std::optional<Store> Store::open(const std::filesystem::path& path, bool writabl
     std::string open_error;
     auto db = Database::open(path.string(), !writable, open_error);
     int rc = db ? probe(*db) : SQLITE_CANTOPEN;
+    if (db && rc == SQLITE_OK) {
+      auto version = db->query_int("PRAGMA user_version");
+      if (version && *version > kSchemaVersion) {
+        error = newer_schema(*version);
+        if (newer) *newer = true;
+        return std::nullopt;
+      }
+    }
     if (db && rc == SQLITE_OK && writable) rc = check_sound(*db);
     if (db && rc == SQLITE_OK) {
       if (writable) {
@@ -149,11 +162,6 @@ std::optional<Store> Store::open(const std::filesystem::path& path, bool writabl
         auto version = db->query_int("PRAGMA user_version");
         if (!version || *version == 0) {
           error = "no history has been recorded yet";
-          return std::nullopt;
-        }
-        if (*version > kSchemaVersion) {
-          error = "the history file has schema version " + std::to_string(*version) +
-                  ", newer than this program's " + std::to_string(kSchemaVersion);
           return std::nullopt;
         }
       }

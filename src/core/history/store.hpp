@@ -63,8 +63,11 @@ class Store {
   // that is not a database, or is damaged, is renamed aside with a time stamp (writable only)
   // and a new one started; `note` then tells where it went. On failure gives nothing and the
   // reason in `error`.
+  // A file of a newer schema is refused before anything else is read of it (and `newer` set):
+  // it belongs to a newer program, and checking it whole would cost a read of the whole file.
   static std::optional<Store> open(const std::filesystem::path& path, bool writable,
-                                   std::string& error, std::string* note = nullptr);
+                                   std::string& error, std::string* note = nullptr,
+                                   bool* newer = nullptr);
 
   // Writes the samples in one transaction. A sample that cannot be stored by itself (one
   // without machine figures, one the schema refuses) is left out and the rest written; the
