@@ -11,9 +11,18 @@ namespace qv::history {
 
 namespace {
 
-// A CSV field: quoted when it holds a comma, a quote or a line break; quotes doubled.
-std::string csv_field(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+// A CSV text field: quoted when it holds a comma, a quote or a line break; quotes doubled. A
+// spreadsheet reads a cell that begins with =, +, -, @, a tab or a carriage return as a formula,
+// and a process may name itself so (`=cmd|' /c calc'!A0`): such a text gets a leading ' that
+// makes it plain text. Numbers are written without this function.
+std::string csv_field(std::string_view given) {
+  std::string text;
+  if (!given.empty() &&
+      std::string_view("=+-@\t\r").find(given.front()) != std::string_view::npos) {
+    text = '\'';
+  }
+  text += given;
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string out = "\"";
   for (char c : text) {
     if (c == '"') out += '"';
