@@ -1,9 +1,12 @@
-// The export's texts: CSV cells a spreadsheet would run as formulas, and JSON left as stored.
+// The export's texts (CSV cells a spreadsheet would run as formulas, JSON left as stored) and
+// its memory, which stays that of a row however long the range.
 #include "history/export.hpp"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <sstream>
+#include <streambuf>
 
 #include "history/store.hpp"
 #include "test_support.hpp"
@@ -80,6 +83,72 @@ TEST(HistoryExport, CsvTextsThatASpreadsheetWouldRunArePlainText) {
   for (size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(processes[i]["name"], cases[i].stored);
     EXPECT_EQ(processes[i]["command"], cases[i].stored);
+  }
+}
+
+// Counts what is written and, every 64 KB, how much the heap holds: the most seen.
+class HeapWatchingSink : public std::streambuf {
+ public:
+  size_t written = 0;
+  size_t most_held = 0;
+  HeapWatchingSink() { setp(buffer_, buffer_ + sizeof buffer_); }
+
+ protected:
+  int_type overflow(int_type c) override {
+    written += static_cast<size_t>(pptr() - pbase());
+    const struct mallinfo2 info = mallinfo2();
+    most_held = std::max(most_held, info.uordblks + info.hblkhd);
+    setp(buffer_, buffer_ + sizeof buffer_);
+    if (!traits_type::eq_int_type(c, traits_type::eof())) sputc(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+  }
+
+ private:
+  char buffer_[64 * 1024];
+};
+
+TEST(HistoryExport, ALongRangeIsWrittenInTheMemoryOfARow) {
+  qvtest::ScratchDir scratch;
+  const auto path = scratch.path / "h.sqlite";
+  {
+    std::string error;
+    auto store = Store::open(path, true, error);
+    ASSERT_TRUE(store) << error;
+    // 6,000 samples of 20 processes with long command lines: about 50 MB of export text.
+    for (int batch = 0; batch < 6; ++batch) {
+      std::vector<Sample> samples;
+      for (int i = 0; i < 1000; ++i) {
+        Sample s;
+        s.time_ms = 1'000'000 + (batch * 1000 + i) * int64_t{2000};
+        s.machine = {{"cpu", 1.0 * i}, {"memory/used", 1e9 + i}};
+        for (uint32_t p = 0; p < 20; ++p) {
+          ProcessFigures f;
+          f.pid = p + 1;
+          f.name = "worker";
+          f.user = "ann";
+          f.command = "/usr/bin/worker " + std::string(400, static_cast<char>('a' + p));
+          f.cpu = 1.0 * p;
+          s.processes.push_back(std::move(f));
+        }
+        samples.push_back(std::move(s));
+      }
+      ASSERT_EQ(store->write(samples), WriteResult::Ok) << store->error();
+    }
+  }
+  HistorySource source{path, nullptr};
+  for (auto format : {ExportFormat::Csv, ExportFormat::Json}) {
+    HeapWatchingSink sink;
+    std::ostream out(&sink);
+    const struct mallinfo2 before = mallinfo2();
+    ExportRequest request;
+    request.to = 20'000'000;
+    request.format = format;
+    request.processes = true;
+    ASSERT_EQ(export_history(source, request, out), std::nullopt);
+    EXPECT_GT(sink.written, size_t{50'000'000});
+    const size_t grew = sink.most_held - std::min(sink.most_held, before.uordblks + before.hblkhd);
+    // SQLite's page cache (2 MB) and one row's texts, never the range.
+    EXPECT_LT(grew, size_t{8'000'000}) << (format == ExportFormat::Csv ? "csv" : "json");
   }
 }
 

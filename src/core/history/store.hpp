@@ -15,6 +15,7 @@
 //   process_samples(t, rank, process, cpu, memory, read, write)   the busiest of each row
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -83,6 +84,26 @@ class Store {
   std::vector<std::string> series_names();
   // The rows between two times (inclusive), oldest first, with the named series.
   std::vector<StoredRow> rows(const std::vector<std::string>& series, int64_t from, int64_t to);
+  // The same rows one at a time, straight from the query: a range of any length in the memory
+  // of one row.
+  void each_row(const std::vector<std::string>& series, int64_t from, int64_t to,
+                const std::function<void(const StoredRow&)>& visit);
+  // The busiest processes of the rows between two times, by time then rank, one at a time.
+  class ProcessCursor {
+   public:
+    // Moves to the next process; false past the last.
+    bool next();
+    int64_t time() const { return time_; }
+    const StoredProcess& process() const { return process_; }
+
+   private:
+    friend class Store;
+    explicit ProcessCursor(Statement stmt) : stmt_(std::move(stmt)) {}
+    Statement stmt_;
+    int64_t time_ = 0;
+    StoredProcess process_;
+  };
+  ProcessCursor processes_between(int64_t from, int64_t to);
   // The same rows as one list of values per named series (rows lacking a series are left out of
   // its list): what a graph reads, without a record per row.
   std::vector<std::vector<SeriesRow>> series_rows(const std::vector<std::string>& series,
