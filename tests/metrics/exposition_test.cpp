@@ -83,8 +83,28 @@ TEST(Exposition, OddLabelValuesAndNumbersAreWrittenAsTheFormatReadsThem) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find("{interface=\"x\\ny\"} -Inf\n"), std::string::npos) << text;
+  // An interface whose name is not UTF-8 gets U+FFFD, as in the JSON answers.
+  EXPECT_NE(qv::metrics::exposition_text(0, {{"net/w\xfflan/up", 1}})
+                .find("{interface=\"w\xef\xbf\xbdlan\"} 1\n"),
+            std::string::npos);
   // Without figures only the timestamp is left.
   EXPECT_EQ(qv::metrics::exposition_text(0, {}).find("quorvane_cpu"), std::string::npos);
+}
+
+TEST(Exposition, LabelValuesAreValidUtf8AndEscaped) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"wlp2s0", "wlp2s0"},
+      {"caf\xc3\xa9", "caf\xc3\xa9"},                // valid UTF-8 stays
+      {"\xff", "\xef\xbf\xbd"},                      // a byte that starts nothing
+      {"e\xc3", "e\xef\xbf\xbd"},                    // cut in the middle of a character
+      {"\xc3(", "\xef\xbf\xbd("},                    // a lead byte without its follower
+      {"\xe2\x82\xff", "\xef\xbf\xbd\xef\xbf\xbd"},  // one per invalid sequence
+      {"a\"b\\c\nd", "a\\\"b\\\\c\\nd"},             // the three escapes
+      {"\xff\"\n", "\xef\xbf\xbd\\\"\\n"},           // replaced, then escaped
+  };
+  for (const auto& [raw, written] : cases) {
+    EXPECT_EQ(qv::metrics::escape_label_value(raw), written) << raw;
+  }
 }
 
 }  // namespace

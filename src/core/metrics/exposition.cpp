@@ -5,6 +5,8 @@
 #include <cmath>
 #include <optional>
 
+#include "system/text.hpp"
+
 namespace qv::metrics {
 
 namespace {
@@ -90,9 +92,12 @@ void append_value(std::string& out, double value) {
 }  // namespace
 
 std::string escape_label_value(std::string_view value) {
+  // The format is UTF-8, and one invalid byte makes a scraper refuse the whole text; Linux allows
+  // any bytes but '/' in an interface's name.
+  const std::string valid = replace_invalid_utf8(value);
   std::string out;
-  out.reserve(value.size());
-  for (char c : value) {
+  out.reserve(valid.size());
+  for (char c : valid) {
     if (c == '\\') {
       out += "\\\\";
     } else if (c == '"') {

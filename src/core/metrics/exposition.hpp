@@ -25,8 +25,8 @@ inline constexpr char kContentType[] = "text/plain; version=0.0.4; charset=utf-8
 // are left out. Families come in a fixed order, their samples in the order given.
 std::string exposition_text(int64_t time_ms, const std::vector<Figure>& figures);
 
-// A label value as the format writes it between quotes: backslash, double quote and line feed
-// escaped.
+// A label value as the format writes it between quotes: valid UTF-8 (U+FFFD for each invalid
+// sequence, as the JSON answers have it), with backslash, double quote and line feed escaped.
 std::string escape_label_value(std::string_view value);
 
 }  // namespace qv::metrics
