@@ -1,20 +1,25 @@
-// `quorvane --record --metrics` while clients hold on to the endpoint (250 idle connections and
-// a request sent a byte at a time) and the process may open 200 descriptors: every scrape beside
-// them is answered within a second, and every sample served is recorded with all its figures (a
-// recorder short of descriptors could not open the kernel files it samples).
+// `quorvane --record --metrics` when it is not alone:
+// - clients hold on to the endpoint (250 idle connections and a request sent a byte at a time)
+//   while the process may open 200 descriptors: every scrape beside them is answered within a
+//   second, and every sample served is recorded with all its figures (a recorder short of
+//   descriptors could not open the kernel files it samples);
+// - another recorder writes the history: it serves samples of its own meanwhile, and records once
+//   the other has stopped; a window with --metrics does the same.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { appBinary, repoRoot } from '../../harness/app.mjs';
+import { appBinary, repoRoot, start as startWindow } from '../../harness/app.mjs';
 import { liveMachine } from '../../harness/live_machine.mjs';
 import { idleConnections, sampleTime, scrape, slowWriter } from '../../harness/metrics_clients.mjs';
 import { freePort, stop } from '../../harness/processes.mjs';
 import { until } from './lib/page.mjs';
 
-describe('quorvane --record --metrics beside clients that hold on to it', () => {
+const callTool = join(dirname(appBinary), '../../quorvane-call');
+
+describe('quorvane --record --metrics beside other clients and another recorder', () => {
   let machine;
   let scratch;
   let env;
@@ -31,6 +36,7 @@ describe('quorvane --record --metrics beside clients that hold on to it', () => 
     rmSync(scratch, { recursive: true, force: true });
   });
 
+  const span = () => JSON.parse(spawnSync(callTool, ['get_history_span'], { env, encoding: 'utf8', timeout: 20000 }).stdout);
   // The program with `args`, under `prlimit --nofile=SOFT:HARD` when given.
   const start = (args, nofile) => {
     const command = nofile ? ['prlimit', [`--nofile=${nofile}`, '--', appBinary, ...args]] : [appBinary, args];
@@ -100,4 +106,45 @@ describe('quorvane --record --metrics beside clients that hold on to it', () => 
     assert.equal((await child.exited).code, 0, child.stderrText);
   });
 
+  test('serves while the other writes, then takes over the history', async () => {
+    const writer = start(['--record']);
+    await until('the first recorder to hold the lock', () => span().recorder === 'service');
+    const { child: serving, port } = await record();
+    const first = await served(port);
+    // It samples on its own: the instants it serves move on.
+    await until('a later sample served', async () => (await served(port)) > first);
+    assert.equal(serving.exitCode, null, serving.stderrText);
+    assert.equal(
+      serving.stderrText,
+      'quorvane: another recorder (service) already records the history; the metrics are served meanwhile, and recording starts when it can\n',
+    );
+
+    writer.kill('SIGTERM');
+    assert.deepEqual(await writer.exited, { code: 0, signal: null }, writer.stderrText);
+    const stoppedAt = Date.now() / 1000;
+    // A sample taken a whole period after the stop is one the endpoint's own recorder records.
+    const taken = await until('a sample after the first recorder stopped', async () => {
+      const time = await served(port);
+      return time > stoppedAt + 2 ? time : undefined;
+    });
+    serving.kill('SIGTERM');
+    assert.deepEqual(await serving.exited, { code: 0, signal: null }, serving.stderrText);
+    assert.ok(span().newest >= taken * 1000, JSON.stringify({ span: span(), taken }));
+  });
+
+  test('a window with --metrics serves too while the service writes', async () => {
+    const service = start(['--record']);
+    await until('the service to hold the lock', () => span().recorder === 'service');
+    const port = await freePort();
+    const app = await startWindow({ args: ['--metrics', `127.0.0.1:${port}`], env: { QUORVANE_SYSROOT: env.QUORVANE_SYSROOT, XDG_STATE_HOME: env.XDG_STATE_HOME } });
+    try {
+      const first = await until(() => `the window's first sample\n${app.output()}`, () => served(port), { timeoutMs: 30000 });
+      await until('a later sample served', async () => (await served(port)) > first);
+      assert.equal(span().recorder, 'service');
+    } finally {
+      await app.close();
+      service.kill('SIGTERM');
+      await service.exited;
+    }
+  });
 });

@@ -185,4 +185,36 @@ TEST_F(RunningFixture, RecordedSamplesReadBackThroughTheCommandsQueries) {
   EXPECT_EQ(std::get<ProcessesAtTime>(at).processes.front().rank, 1);
 }
 
+TEST_F(RunningFixture, WhileAnotherWritesOnlyTheLatestSampleIsKept) {
+  const fs::path database = scratch.path / "state/h.sqlite";
+  std::optional<Recorder> writer(RecorderOptions{.root = qv::SysRoot(root), .database = database});
+  ASSERT_TRUE(writer->begin());
+  RecorderOptions options{.root = qv::SysRoot(root), .database = database, .role = "service"};
+  options.batch = 1;
+  Recorder plain(options);
+  options.sample_without_lock = true;
+  Recorder serving(options);
+
+  for (auto [wall, monotonic] : {std::pair{1'000'000, 100.0}, std::pair{1'002'000, 102.0}}) {
+    EXPECT_FALSE(plain.tick(wall, monotonic));
+    EXPECT_FALSE(serving.tick(wall, monotonic));
+    advance_two_seconds(root);
+  }
+  EXPECT_FALSE(plain.latest());
+  auto latest = serving.latest();
+  ASSERT_TRUE(latest);
+  EXPECT_EQ(latest->time_ms, 1'002'000);
+  EXPECT_DOUBLE_EQ(*figure(*latest, "cpu"), 25.0);
+  EXPECT_TRUE(serving.unsaved().empty());
+  EXPECT_FALSE(serving.recording());
+  EXPECT_EQ(read_span(HistorySource{database, nullptr}).newest, std::nullopt);
+
+  // The writer goes: the next period takes the lock and records.
+  writer.reset();
+  EXPECT_TRUE(serving.tick(1'004'000, 104.0));
+  EXPECT_TRUE(serving.recording());
+  EXPECT_EQ(serving.latest()->time_ms, 1'004'000);
+  EXPECT_EQ(read_span(HistorySource{database, nullptr}).newest, 1'004'000);
+}
+
 }  // namespace
