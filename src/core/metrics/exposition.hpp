@@ -1,6 +1,7 @@
 #pragma once
 // The Prometheus text exposition format (version 0.0.4) of one recorded instant: machine
-// figures only, one gauge family per kind of figure, with HELP and TYPE lines. Per-process
+// figures only, one family per kind of figure, with HELP and TYPE lines: gauges for the
+// recorder's figures, counters for the kernel's cumulative ones. Per-process
 // figures are never exported: a fleet's series would grow with every process that ever ran.
 #include <cstdint>
 #include <string>
@@ -11,7 +12,8 @@ namespace qv::metrics {
 
 // One figure of the machine under the recorder's series name ("cpu", "cpu/0", "memory/used",
 // "disk/sda/read", "net/eth0/up", "gpu/temperature", "sensors/hottest", ...) in the recorder's
-// unit (percent, bytes, bytes per second, degrees Celsius).
+// unit (percent, bytes, bytes per second, degrees Celsius), or one of its counters
+// ("cpu_seconds/user", "disk/sda/read_bytes", "net/eth0/received_bytes", ...).
 struct Figure {
   std::string name;
   double value = 0;

@@ -6,8 +6,9 @@ namespace qv::metrics {
 
 std::vector<Figure> machine_figures(const history::Sample& sample) {
   std::vector<Figure> figures;
-  figures.reserve(sample.machine.size());
+  figures.reserve(sample.machine.size() + sample.counters.size());
   for (const auto& series : sample.machine) figures.push_back({series.name, series.value});
+  for (const auto& counter : sample.counters) figures.push_back({counter.name, counter.value});
   return figures;
 }
 

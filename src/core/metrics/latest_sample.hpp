@@ -19,7 +19,7 @@ namespace qv::metrics {
 // the same time.
 using LatestSample = std::function<std::optional<history::Sample>()>;
 
-// The machine figures of a sample (its processes are left out).
+// The machine figures and counters of a sample (its processes are left out).
 std::vector<Figure> machine_figures(const history::Sample& sample);
 
 // The exposition text of the latest sample, or nothing before the first.
