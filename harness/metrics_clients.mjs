@@ -36,8 +36,8 @@ export const idleConnections = (port, count) =>
     })),
   );
 
-// A client that sends a request a byte every 100 ms and connects again whenever the endpoint
-// closes it; `closings()` counts those closings.
+// A client that sends a request a byte every 100 ms and connects again 100 ms after the endpoint
+// closes it (or refuses it); `closings()` counts those closings.
 export function slowWriter(port) {
   const text = `GET /metrics HTTP/1.1\r\nHost: x\r\nX-Slow: ${'a'.repeat(1000)}`;
   let socket;
@@ -52,7 +52,7 @@ export function slowWriter(port) {
       clearInterval(timer);
       if (stopped) return;
       closings += 1;
-      open();
+      setTimeout(() => stopped || open(), 100);
     });
   };
   open();

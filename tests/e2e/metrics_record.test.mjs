@@ -64,16 +64,19 @@ describe('quorvane --record --metrics beside other clients and another recorder'
     // Scrapes until six samples have been served, each on a connection of its own.
     const instants = new Set();
     const times = [];
-    await until('six samples served beside the load', async () => {
-      const r = await scrape(port);
-      times.push(Math.round(r.ms));
-      assert.equal(r.status, 200, r.body);
-      instants.add(sampleTime(r.body));
-      return instants.size >= 6;
-    }, { timeoutMs: 60000, intervalMs: 100 });
+    try {
+      await until('six samples served beside the load', async () => {
+        const r = await scrape(port);
+        times.push(Math.round(r.ms));
+        assert.equal(r.status, 200, r.body);
+        instants.add(sampleTime(r.body));
+        return instants.size >= 6;
+      }, { timeoutMs: 60000, intervalMs: 100 });
+    } finally {
+      slow.stop();
+      for (const socket of idle) socket.destroy();
+    }
     const closings = slow.closings();
-    slow.stop();
-    for (const socket of idle) socket.destroy();
     assert.ok(Math.max(...times) < 1000, `scrape times (ms): ${times.join(' ')}`);
     // A request that has not arrived within a second loses its connection.
     assert.ok(closings >= 1, 'the slow request was never closed');
