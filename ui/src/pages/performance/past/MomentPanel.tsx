@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { callCommand } from '../../../shell/callCommand';
-import { formatDecimalUnits } from '../../../shell/units';
+import { processMemoryText, processSpeedText } from '../../../shell/units';
 import { clockText, dayText, sameDay } from './format';
 import type { HistoryProcess, ProcessesAt } from '../../../contract';
 import { Choice, Panel, PanelDay, PanelHead, PanelTitle, Status, Table, TableBox } from './styles';
@@ -37,7 +37,6 @@ export function MomentPanel({ time, onClose }: { time: number; onClose: () => vo
     answer.kind === 'done' && Number.isFinite(answer.at.time) ? answer.at.time : time;
   const processes =
     answer.kind === 'done' && Array.isArray(answer.at.processes) ? byRank(answer.at.processes) : [];
-  const perSecond = t('network.bytes_per_sec');
   return (
     <Panel data-moment-panel data-time={shownTime} aria-live="polite">
       <PanelHead>
@@ -81,9 +80,9 @@ export function MomentPanel({ time, onClose }: { time: number; onClose: () => vo
                   <td className="name">{p.name}</td>
                   <td>{p.user}</td>
                   <td className="number">{`${Number(p.cpu).toFixed(1)} %`}</td>
-                  <td className="number">{formatDecimalUnits(p.memory)}</td>
-                  <td className="number">{formatDecimalUnits(p.read) + perSecond}</td>
-                  <td className="number">{formatDecimalUnits(p.write) + perSecond}</td>
+                  <td className="number">{processMemoryText(Number(p.memory))}</td>
+                  <td className="number">{processSpeedText(Number(p.read))}</td>
+                  <td className="number">{processSpeedText(Number(p.write))}</td>
                 </tr>
               ))}
             </tbody>

@@ -159,9 +159,10 @@ describe('a past range', () => {
       'stress-ng',
       'alice',
       '99.3 %',
-      '4.2 MB',
-      '0 B/s',
-      '0 B/s',
+      // The process table's units: 4200000 bytes are 4101 KiB.
+      '4.00 Mb',
+      '0.00 B/s',
+      '0.00 B/s',
     ]);
 
     // Pointing off the line (before the oldest sample) reads nothing; a click there opens nothing.
