@@ -69,6 +69,19 @@ async function pointOf(page: Page, key: string, t: number) {
   return { x: box!.x + left + share * (right - left), y: box!.y + (top + bottom) / 2 };
 }
 
+/** Clicks the CPU view's 15-minute spike and waits for its panel's rows. */
+async function openSpikePanel(page: Page) {
+  await view(page, 'CPU').locator('[data-range="15m"]').click();
+  await expect.poll(() => pastGraph(page, 'CPU').getAttribute('data-state')).toBe('ready');
+  const times = (await pastGraph(page, 'CPU').getAttribute('data-times'))!.split(' ').map(Number);
+  const maxima = (await pastGraph(page, 'CPU').getAttribute('data-maxima'))!.split(' ').map(Number);
+  const at = await pointOf(page, 'CPU', times[maxima.indexOf(Math.max(...maxima))]);
+  await page.mouse.click(at.x, at.y);
+  const panel = view(page, 'CPU').locator('[data-moment-panel]');
+  await expect.poll(() => panel.locator('tbody tr').count()).toBe(4);
+  return panel;
+}
+
 describe('past ranges of the performance page', () => {
   it('switches between Live and past ranges, per view, and comes back to Live as it was', async () => {
     const { page, native } = await openPerformance(machine());
@@ -143,6 +156,46 @@ describe('past ranges of the performance page', () => {
 
     await panel.locator('[data-close]').click();
     expect(await panel.count()).toBe(0);
+  });
+
+  it.each([
+    ['en', 800, 600],
+    ['de', 800, 600],
+    ['ar', 800, 600],
+    ['en', 640, 480],
+    ['de', 640, 480],
+    ['ru', 640, 480],
+  ])('the panel fits its table in %s at %d x %d', async (language, width, height) => {
+    const opened = await env.open(
+      {
+        handlers: {
+          ...machine(),
+          get_configs: () => configWith({ performance_update_time: 500, language }),
+        },
+      },
+      { width, height },
+    );
+    const { page } = opened;
+    await page.locator('nav [data-page="Performance"]').click();
+    const panel = await openSpikePanel(page);
+    // Every column within the panel, and every text within its cell (the name and user may be
+    // cut with an ellipsis: their whole text is on hover).
+    const faults = await panel.evaluate((el) => {
+      const box = el.getBoundingClientRect();
+      const inner = box.right - parseFloat(getComputedStyle(el).paddingRight);
+      const out: string[] = [];
+      for (const cell of el.querySelectorAll<HTMLElement>('th, td')) {
+        const r = cell.getBoundingClientRect();
+        const cut = getComputedStyle(cell).textOverflow === 'ellipsis';
+        if (r.right > inner + 1) out.push(`${cell.textContent} ends at ${r.right} > ${inner}`);
+        if (!cut && cell.scrollWidth > cell.clientWidth + 1) {
+          out.push(`${cell.textContent} is ${cell.scrollWidth} wide in ${cell.clientWidth}`);
+        }
+      }
+      return out;
+    });
+    expect(faults).toEqual([]);
+    await page.screenshot({ path: `/tmp/qv-history-panel-${language}-${width}.png` });
   });
 
   it('says so where the graph would be when there is no history, and exports a range', async () => {

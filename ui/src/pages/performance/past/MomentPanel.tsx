@@ -4,7 +4,7 @@ import { callCommand } from '../../../shell/callCommand';
 import { processMemoryText, processSpeedText } from '../../../shell/units';
 import { clockText, dayText, sameDay } from './format';
 import type { HistoryProcess, ProcessesAt } from '../../../contract';
-import { Choice, Panel, PanelDay, PanelHead, PanelTitle, Status, Table, TableBox } from './styles';
+import { Choice, Panel, PanelDay, PanelHead, PanelTitle, Status, Table } from './styles';
 
 type Answer =
   { kind: 'waiting' } | { kind: 'done'; at: ProcessesAt } | { kind: 'failed'; error: string };
@@ -55,39 +55,48 @@ export function MomentPanel({ time, onClose }: { time: number; onClose: () => vo
         <Status data-empty="moment">{t('history.no_processes')}</Status>
       )}
       {processes.length > 0 && (
-        <TableBox>
-          <Table>
-            <thead>
-              <tr>
-                <th className="number">{t('history.rank')}</th>
-                <th>{t('proc.table_value_name')}</th>
-                <th>{t('proc.table_value_user')}</th>
-                <th className="number">{t('performance.cpu')}</th>
-                <th className="number">{t('performance.memory')}</th>
-                <th className="number">{t('history.disk_read')}</th>
-                <th className="number">{t('history.disk_write')}</th>
+        <Table>
+          <colgroup>
+            <col className="rank" />
+            <col className="name" />
+            <col className="user" />
+            <col className="cpu" />
+            <col className="figure" />
+            <col className="figure" />
+            <col className="figure" />
+          </colgroup>
+          <thead>
+            <tr>
+              <th className="number">{t('history.rank')}</th>
+              <th>{t('proc.table_value_name')}</th>
+              <th>{t('proc.table_value_user')}</th>
+              <th className="number">{t('performance.cpu')}</th>
+              <th className="number">{t('performance.memory')}</th>
+              <th className="number">{t('history.disk_read')}</th>
+              <th className="number">{t('history.disk_write')}</th>
+            </tr>
+          </thead>
+          <tbody>
+            {processes.map((p) => (
+              <tr
+                key={`${p.rank}-${p.pid}`}
+                data-process={p.name}
+                data-pid={p.pid}
+                title={p.command}
+              >
+                <td className="number">{p.rank}</td>
+                <td className="cut">{p.name}</td>
+                <td className="cut" title={p.user}>
+                  {p.user}
+                </td>
+                <td className="number">{`${Number(p.cpu).toFixed(1)} %`}</td>
+                <td className="number">{processMemoryText(Number(p.memory))}</td>
+                <td className="number">{processSpeedText(Number(p.read))}</td>
+                <td className="number">{processSpeedText(Number(p.write))}</td>
               </tr>
-            </thead>
-            <tbody>
-              {processes.map((p) => (
-                <tr
-                  key={`${p.rank}-${p.pid}`}
-                  data-process={p.name}
-                  data-pid={p.pid}
-                  title={p.command}
-                >
-                  <td className="number">{p.rank}</td>
-                  <td className="name">{p.name}</td>
-                  <td>{p.user}</td>
-                  <td className="number">{`${Number(p.cpu).toFixed(1)} %`}</td>
-                  <td className="number">{processMemoryText(Number(p.memory))}</td>
-                  <td className="number">{processSpeedText(Number(p.read))}</td>
-                  <td className="number">{processSpeedText(Number(p.write))}</td>
-                </tr>
-              ))}
-            </tbody>
-          </Table>
-        </TableBox>
+            ))}
+          </tbody>
+        </Table>
       )}
     </Panel>
   );
