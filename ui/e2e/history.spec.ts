@@ -2,6 +2,7 @@
 // history that has a processor spike six minutes ago and a five-minute gap twenty minutes ago.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
+import type { MomentQuery } from '../src/contract';
 import { fakeHistory } from '../src/shell/testing/fakeHistory';
 import { startBrowser, type BrowserEnv } from './browser';
 import { configWith } from './configs';
@@ -37,7 +38,7 @@ function machine(overrides: Record<string, Handler> = {}): Record<string, Handle
     get_disks: () => [],
     get_history_span: () => recorded.span,
     get_history: (args) => recorded.history(args as Parameters<typeof recorded.history>[0]),
-    get_processes_at: (args) => recorded.processesAt(args as { time: number }),
+    get_processes_at: (args) => recorded.processesAt(args as MomentQuery),
     ...overrides,
   };
 }

@@ -184,6 +184,33 @@ std::variant<ProcessesAtTime, std::string> read_processes_at(const HistorySource
   return answer;
 }
 
+std::variant<ProcessesAtTime, std::string> read_processes_at_peak(const HistorySource& source,
+                                                                  const std::string& series,
+                                                                  int64_t from, int64_t to) {
+  Opened o = open_for_reading(source);
+  if (!o.store && o.unsaved.empty()) return missing_history(o);
+  std::optional<StoredRow> peak;
+  for (auto& row : range_rows(o, {series}, from, to - 1)) {
+    if (!row.max[0]) continue;
+    if (!peak || *row.max[0] > *peak->max[0]) peak = std::move(row);
+  }
+  if (!peak) {
+    return "no sample of `" + series + "` between " + local_time_text(from) + " and " +
+           local_time_text(to);
+  }
+  ProcessesAtTime answer;
+  answer.time = peak->t;
+  if (o.store) answer.processes = o.store->processes_at(peak->t);
+  if (answer.processes.empty()) {
+    for (const auto& s : o.unsaved) {
+      if (s.time_ms != peak->t) continue;
+      int rank = 1;
+      for (const auto& p : s.processes) answer.processes.push_back({rank++, p});
+    }
+  }
+  return answer;
+}
+
 std::variant<std::vector<ExportRow>, std::string> read_export_rows(const HistorySource& source,
                                                                    std::vector<std::string>& series,
                                                                    int64_t from, int64_t to,

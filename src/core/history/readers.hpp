@@ -53,6 +53,13 @@ Json processes_json(const std::vector<StoredProcess>& processes);
 std::variant<ProcessesAtTime, std::string> read_processes_at(const HistorySource& source,
                                                              int64_t t);
 
+// The busiest processes of the sample in [from, to) where `series` is highest (a minute's
+// greatest value counts for a minute row; the earliest of equal peaks): the moment a graph's
+// bucket draws as its top. An error text when no sample in the window has the series.
+std::variant<ProcessesAtTime, std::string> read_processes_at_peak(const HistorySource& source,
+                                                                  const std::string& series,
+                                                                  int64_t from, int64_t to);
+
 // Every row between two times at full detail, for the export: the named series (every series
 // when `series` is empty, then `series` is filled in) and, when asked, each row's processes.
 struct ExportRow {

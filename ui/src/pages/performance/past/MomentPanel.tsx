@@ -3,7 +3,7 @@ import { useTranslation } from 'react-i18next';
 import { callCommand } from '../../../shell/callCommand';
 import { processMemoryText, processSpeedText } from '../../../shell/units';
 import { clockText, dayText, sameDay } from './format';
-import type { HistoryProcess, ProcessesAt } from '../../../contract';
+import type { HistoryProcess, MomentQuery, ProcessesAt } from '../../../contract';
 import { Choice, Panel, PanelDay, PanelHead, PanelTitle, Status, Table } from './styles';
 
 type Answer =
@@ -13,14 +13,20 @@ function byRank(processes: readonly HistoryProcess[]): HistoryProcess[] {
   return [...processes].sort((a, b) => a.rank - b.rank);
 }
 
-/** "At 14:03:12": the busiest processes of the sample nearest `time`, by rank. */
-export function MomentPanel({ time, onClose }: { time: number; onClose: () => void }) {
+/**
+ * "At 14:03:12": the busiest processes, by rank, of the sample `query` names (the one nearest a
+ * time, or the peak of a bucket), titled with that sample's own time.
+ */
+export function MomentPanel({ query, onClose }: { query: MomentQuery; onClose: () => void }) {
   const { t, i18n } = useTranslation();
   const [answer, setAnswer] = useState<Answer>({ kind: 'waiting' });
+  // A new query object for the same moment asks nothing again.
+  const key = JSON.stringify(query);
+  const time = 'time' in query ? query.time : query.from;
   useEffect(() => {
     let alive = true;
     setAnswer({ kind: 'waiting' });
-    callCommand('get_processes_at', { time: Math.round(time) }).then(
+    callCommand('get_processes_at', JSON.parse(key) as MomentQuery).then(
       (at) => alive && setAnswer({ kind: 'done', at }),
       (error: unknown) => {
         if (!alive) return;
@@ -31,7 +37,7 @@ export function MomentPanel({ time, onClose }: { time: number; onClose: () => vo
     return () => {
       alive = false;
     };
-  }, [time]);
+  }, [key]);
 
   const shownTime =
     answer.kind === 'done' && Number.isFinite(answer.at.time) ? answer.at.time : time;

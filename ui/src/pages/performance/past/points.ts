@@ -28,6 +28,20 @@ export function gapLimit(samplePeriod: number, from: number, to: number, points:
 }
 
 /**
+ * How long the time bucket of each point `get_history` answers lasts, as the native side cuts
+ * them: the range shared by the points asked for, rounded up, and never shorter than a sample.
+ */
+export function bucketWidth(
+  samplePeriod: number,
+  from: number,
+  to: number,
+  points: number,
+): number {
+  const period = Number.isFinite(samplePeriod) && samplePeriod > 0 ? samplePeriod : 2000;
+  return Math.max(period, points > 0 ? Math.ceil((to - from) / points) : 0);
+}
+
+/**
  * The points of one series as the graph draws them: oldest first, the points without values
  * left out, and a break (null) wherever two neighbours lie more than `limit` apart. A point with
  * only a mean stands for its own least and greatest; bounds out of order are put in order.
