@@ -199,6 +199,36 @@ describe('past ranges of the performance page', () => {
     await page.screenshot({ path: `/tmp/qv-history-panel-${language}-${width}.png` });
   });
 
+  it.each([
+    ['7d', 800, 600],
+    ['30d', 1280, 800],
+  ])('the %s range draws the forty minutes recorded (%d x %d)', async (range, width, height) => {
+    const { page } = await env.open({ handlers: machine() }, { width, height });
+    await page.locator('nav [data-page="Performance"]').click();
+    await view(page, 'CPU').locator(`[data-range="${range}"]`).click();
+    await expect.poll(() => pastGraph(page, 'CPU').getAttribute('data-state')).toBe('ready');
+    // Opaque pixels of the line's colour (#09ffff) at the plot's right end, where the recorded
+    // minutes are: a dot per bucket (one is some twenty pixels), where a line a pixel or two
+    // long shows a few at most, and a lone point none.
+    const drawn = () =>
+      pastGraph(page, 'CPU').evaluate((box) => {
+        const canvas = box.querySelector('canvas')!;
+        const [, right, top, bottom] = box.dataset.plot!.split(' ').map(Number);
+        const ratio = canvas.width / canvas.clientWidth;
+        const pixels = canvas
+          .getContext('2d')!
+          .getImageData((right - 20) * ratio, top * ratio, 24 * ratio, (bottom - top) * ratio).data;
+        let count = 0;
+        for (let i = 0; i < pixels.length; i += 4) {
+          const [r, g, b, a] = pixels.slice(i, i + 4);
+          if (r < 90 && g > 170 && b > 170 && a > 200) count++;
+        }
+        return count / (ratio * ratio);
+      });
+    await expect.poll(drawn).toBeGreaterThan(10);
+    await page.screenshot({ path: `/tmp/qv-history-${range}.png` });
+  });
+
   it('says so where the graph would be when there is no history, and exports a range', async () => {
     const { page, native } = await openPerformance(
       machine({

@@ -92,3 +92,21 @@ export function peakOf(line: Line): DrawnPoint | null {
   for (const p of line) if (p && (best === null || p.max > best.max)) best = p;
   return best;
 }
+
+/**
+ * For each entry of `line`, the time its stretch of line (the points between two breaks) spans:
+ * 0 for a point alone, and for a null the span of nothing. A stretch a few pixels wide or less
+ * draws no line a person can see, so its points are drawn as dots.
+ */
+export function stretchSpans(line: Line): number[] {
+  const spans = new Array<number>(line.length).fill(0);
+  let start = 0;
+  for (let i = 0; i <= line.length; i++) {
+    if (i < line.length && line[i] !== null) continue;
+    const first = line[start];
+    const last = line[i - 1];
+    if (i > start && first && last) spans.fill(last.t - first.t, start, i);
+    start = i + 1;
+  }
+  return spans;
+}
