@@ -181,6 +181,41 @@ std::variant<ProcessesAtTime, std::string> read_processes_at(const HistorySource
   return answer;
 }
 
+std::variant<ProcessesAtTime, std::string> read_processes_at_peak(const HistorySource& source,
+                                                                  const std::string& series,
+                                                                  int64_t from, int64_t to) {
+  Opened o = open_for_reading(source);
+  if (!o.store && o.unsaved.empty()) return missing_history(o);
+  // The committed values of the window, then the unsaved samples after the last of them.
+  std::vector<SeriesRow> values;
+  if (o.store) values = std::move(o.store->series_rows({series}, from, to - 1)[0]);
+  const int64_t last = values.empty() ? INT64_MIN : values.back().t;
+  for (const auto& sample : o.unsaved) {
+    if (sample.time_ms <= last || sample.time_ms < from || sample.time_ms >= to) continue;
+    const StoredRow row = row_of(sample, {series});
+    if (row.max[0]) values.push_back({row.t, row.period, *row.avg[0], *row.min[0], *row.max[0]});
+  }
+  const SeriesRow* peak = nullptr;
+  for (const auto& v : values) {
+    if (!peak || v.max > peak->max) peak = &v;
+  }
+  if (!peak) {
+    return "no sample of `" + series + "` between " + local_time_text(from) + " and " +
+           local_time_text(to);
+  }
+  ProcessesAtTime answer;
+  answer.time = peak->t;
+  if (o.store) answer.processes = o.store->processes_at(peak->t);
+  if (answer.processes.empty()) {
+    for (const auto& s : o.unsaved) {
+      if (s.time_ms != peak->t) continue;
+      int rank = 1;
+      for (const auto& p : s.processes) answer.processes.push_back({rank++, p});
+    }
+  }
+  return answer;
+}
+
 std::variant<ExportReading, std::string> ExportReading::open(const HistorySource& source,
                                                              std::vector<std::string> series,
                                                              int64_t from, int64_t to) {

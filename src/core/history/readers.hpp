@@ -54,6 +54,13 @@ Json processes_json(const std::vector<StoredProcess>& processes);
 std::variant<ProcessesAtTime, std::string> read_processes_at(const HistorySource& source,
                                                              int64_t t);
 
+// The busiest processes of the sample in [from, to) where `series` is highest (a minute's
+// greatest value counts for a minute row; the earliest of equal peaks): the moment a graph's
+// bucket draws as its top. An error text when no sample in the window has the series.
+std::variant<ProcessesAtTime, std::string> read_processes_at_peak(const HistorySource& source,
+                                                                  const std::string& series,
+                                                                  int64_t from, int64_t to);
+
 // An export's reading: the history opened once and its series settled, then every row between
 // two times at full detail, streamed from the query to the writer (a month of rows never sits
 // in memory). The committed rows come first, then the unsaved samples after the last of them.

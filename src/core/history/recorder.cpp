@@ -118,7 +118,15 @@ bool Recorder::begin() {
 
 bool Recorder::tick(int64_t wall_ms, double monotonic_s) {
   now_s_ = monotonic_s;
-  if (!begin()) return false;
+  if (!begin()) {
+    if (options_.sample_without_lock) {
+      if (auto sample = sampler_.take(wall_ms, monotonic_s)) {
+        std::lock_guard guard(mutex_);
+        latest_ = std::move(*sample);
+      }
+    }
+    return false;
+  }
   auto sample = sampler_.take(wall_ms, monotonic_s);
   size_t kept = 0;
   {

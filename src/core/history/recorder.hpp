@@ -40,6 +40,9 @@ struct RecorderOptions {
   // Samples kept in memory while the disk is full; older ones are dropped (a gap).
   size_t max_unsaved = 900;
   std::ostream* log = nullptr;  // standard error when null
+  // While another process holds the lock, sample anyway for latest() (the metrics endpoint
+  // serves whoever writes the history); nothing is kept for writing.
+  bool sample_without_lock = false;
 };
 
 class Recorder : public UnsavedSamples {
@@ -58,7 +61,8 @@ class Recorder : public UnsavedSamples {
   // record. tick() does it first.
   bool begin();
   // One period's work, for the thread and for tests that set the clocks: takes the lock when
-  // free, takes a sample, and writes the batch when it is full. True while recording.
+  // free, takes a sample, and writes the batch when it is full. True while recording; without
+  // the lock, the sample only becomes latest() when sample_without_lock is set.
   bool tick(int64_t wall_ms, double monotonic_s);
   // Writes the kept samples now; false when they could not be written (they stay kept).
   bool flush();
