@@ -1,6 +1,6 @@
 // A window nobody sees, in Chromium against the fake native side: the program tells the page so
-// (it sets __quorvane_window_hidden and dispatches the event), and the page asks nothing until
-// it is told the window is shown again.
+// (it sets __quorvane_window_hidden and dispatches the event), and the page asks nothing and
+// animates nothing until it is told the window is shown again.
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startBrowser, type BrowserEnv } from './browser';
@@ -22,6 +22,9 @@ async function tellHidden(page: Page, hidden: boolean) {
   // Then one turn of the event loop, for React to stop or start its timers.
   await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
 }
+
+const playStates = (page: Page) =>
+  page.evaluate(() => document.getAnimations().map((a) => a.playState));
 
 describe('a hidden window', () => {
   it('stops every poll of the performance page and asks at once when shown again', async () => {
@@ -51,5 +54,17 @@ describe('a hidden window', () => {
     // The minute-long poll asks again now: polling started over, it did not wait for its timer.
     await native.waitForCalls('get_total_usages', usages + 1);
     await native.waitForCalls('get_cpu_informations', 4);
+  });
+
+  it('pauses the spinner while hidden and lets it turn again when shown', async () => {
+    const { page } = await env.open({
+      handlers: { get_processes: () => [], get_total_usages: () => null },
+    });
+    await page.locator('.spinner').waitFor();
+    expect(await playStates(page)).toEqual(['running']);
+    await tellHidden(page, true);
+    expect(await playStates(page)).toEqual(['paused']);
+    await tellHidden(page, false);
+    expect(await playStates(page)).toEqual(['running']);
   });
 });
