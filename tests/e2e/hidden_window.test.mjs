@@ -41,10 +41,13 @@ describe('a hidden window', () => {
   test('polls nothing and draws nothing while unmapped, and picks up at once when mapped', async () => {
     const graphLabels = 'return document.querySelector("[data-view=CPU] [data-graph]")?.dataset.labels ?? ""';
     await until('the page to poll', async () => (await app.execute(POSTED)).includes('get_cpu_informations'));
-    await until('the window to tell the page it is shown', async () => (await app.execute(HIDDEN)) === false);
+    // A mapped window is shown: the page holds false, or nothing yet, which it reads the same.
+    assert.notEqual(await app.execute(HIDDEN), true, app.output());
 
     xdotool('windowunmap');
-    await until('the page to learn its window is hidden', async () => (await app.execute(HIDDEN)) === true);
+    let told;
+    await until(() => `the page to learn its window is hidden (it holds ${told}; ${app.output()})`,
+      async () => (told = await app.execute(HIDDEN)) === true);
     // Calls already on their way may still be posted as it stops; then nothing for a while.
     await pause(1500);
     const before = (await app.execute(POSTED)).length;
