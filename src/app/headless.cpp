@@ -23,8 +23,11 @@ int run_record(const SysRoot& root, const std::optional<metrics::ListenAddress>&
   history::RecorderOptions options{
       .root = root, .database = history::default_database_path(), .role = "service"};
   options.log = &err;
+  options.sample_without_lock = metrics.has_value();
   history::Recorder recorder(std::move(options));
-  // The first period decides: the lock taken and the file opened, or a clear refusal.
+  // The first period decides: the lock taken and the file opened, or a clear refusal. With the
+  // endpoint the program stays: the machine stays on the scrapers' screens while a window
+  // records, and the recorder takes over the history when it can.
   if (!recorder.begin()) {
     std::string problem = recorder.problem();
     if (problem.empty()) {
@@ -32,8 +35,12 @@ int run_record(const SysRoot& root, const std::optional<metrics::ListenAddress>&
                 history::current_recorder(history::lock_path_for(recorder.database())) +
                 ") already records the history";
     }
-    err << "quorvane: " << problem << '\n';
-    return 1;
+    err << "quorvane: " << problem;
+    if (!metrics) {
+      err << '\n';
+      return 1;
+    }
+    err << "; the metrics are served meanwhile, and recording starts when it can\n";
   }
   // The endpoint reads the recorder, so it stops before the recorder does.
   std::shared_ptr<void> endpoint;
@@ -52,11 +59,13 @@ int run_record(const SysRoot& root, const std::optional<metrics::ListenAddress>&
 int run_export(const history::ExportRequest& request, std::ostream& out, std::ostream& err) {
   history::HistorySource source{history::default_database_path(), nullptr};
   // A series the history does not hold is a mistake on the command line, like an unknown format:
-  // status 2. Without a history to look in, the export says why (status 1).
+  // status 2. Without a history to look in, or before its first sample, the export says why
+  // (status 1).
   if (!request.series.empty()) {
     const history::Span span = history::read_span(source);
     for (const auto& name : request.series) {
-      if (!span.problem && std::ranges::find(span.series, name) == span.series.end()) {
+      if (!span.problem && span.oldest &&
+          std::ranges::find(span.series, name) == span.series.end()) {
         err << "quorvane: unknown series `" << name << "`\n";
         return 2;
       }

@@ -13,8 +13,9 @@ namespace qv::app {
 
 // Records as the service ("service" in the lock file), with the metrics endpoint on `metrics`
 // when given, until SIGTERM or SIGINT; then writes what it holds and returns 0. Returns 1 when
-// another recorder holds the lock, the history cannot be written or the endpoint cannot be
-// served, with a line on `err`.
+// another recorder holds the lock or the history cannot be written, with a line on `err`;
+// with the endpoint it says so and serves on, recording once it can. Returns 1 when the endpoint
+// cannot be served.
 int run_record(const SysRoot& root, const std::optional<metrics::ListenAddress>& metrics,
                std::ostream& err);
 

@@ -1,10 +1,13 @@
 // quorvane: the system monitor. Reads its command line; then prepares the settings file and runs
 // the window until it closes, or hands over to the window already open in the desktop session.
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <malloc.h>
 
 #include <asio/thread_pool.hpp>
+#include <atomic>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -17,6 +20,7 @@
 #include "headless.hpp"
 #include "history/paths.hpp"
 #include "history/recorder.hpp"
+#include "metrics/latest_sample.hpp"
 #include "options.hpp"
 #include "settings/config.hpp"
 #include "window.hpp"
@@ -28,6 +32,10 @@ struct Program {
   std::optional<asio::thread_pool> workers;  // started with the window, in the first launch
   // Records the history while the window is open, unless the service already does.
   std::unique_ptr<qv::history::Recorder> recorder;
+  // With --metrics: the endpoint, listening before the window opens, and the recorder it serves
+  // the latest sample of once there is one (the endpoint's threads read it).
+  std::shared_ptr<void> endpoint;
+  std::atomic<qv::history::Recorder*> served{nullptr};
   qv::app::CommandRouter* router = nullptr;  // the page's, once the window is open
   gchar** arguments = nullptr;               // words on the command line that are not options
   std::string help;                          // the usage, kept once the command line is parsed
@@ -51,8 +59,8 @@ const OptionEntry kOptions[] = {
      "quorvane-recorder user service does)",
      nullptr},
     {"metrics", G_OPTION_ARG_STRING,
-     "With --record: serve the latest sample to Prometheus on GET /metrics at [ADDRESS:]PORT "
-     "(127.0.0.1 unless an address is given)",
+     "With --record or the window: serve the latest sample to Prometheus on GET /metrics at "
+     "[ADDRESS:]PORT (127.0.0.1 unless an address is given)",
      "[ADDRESS:]PORT"},
     {"export", G_OPTION_ARG_NONE,
      "Write the recorded history between --from and --to to standard output and exit", nullptr},
@@ -197,15 +205,43 @@ gint on_handle_local_options(GApplication* app, GVariantDict* options, gpointer 
   // bus. Under automation (the end-to-end tests run several programs at once), or without a
   // session bus, every launch runs on its own.
   // A window on another machine stands alone too: a later plain launch must not hand over to it.
-  if (qv::app::automation_requested() || program.options.ssh || !session_bus_reachable()) {
+  // A window that serves metrics stands alone as well: its endpoint is its own.
+  if (qv::app::automation_requested() || program.options.ssh || program.options.metrics ||
+      !session_bus_reachable()) {
     g_application_set_flags(
         app, GApplicationFlags(g_application_get_flags(app) | G_APPLICATION_NON_UNIQUE));
+  }
+  // The endpoint listens before the window opens, so that an address it cannot take is refused
+  // with status 1 instead of a window that serves nothing.
+  if (program.options.metrics) {
+    program.endpoint = qv::metrics::serve_latest(
+        [&program]() -> std::optional<qv::history::Sample> {
+          const qv::history::Recorder* recorder = program.served.load();
+          return recorder ? recorder->latest() : std::nullopt;
+        },
+        *program.options.metrics, std::cerr);
+    if (!program.endpoint) return 1;
   }
   return -1;  // go on: register, then start up and activate
 }
 
+// SIGTERM (a logout) and SIGINT (Ctrl+C in the terminal) close the window as its close button
+// does: the program then ends as after a close, and the recorder writes what it holds.
+gboolean on_stop_signal(gpointer data) {
+  auto* app = static_cast<GtkApplication*>(data);
+  GList* windows = g_list_copy(gtk_application_get_windows(app));
+  for (GList* window = windows; window; window = window->next) {
+    gtk_widget_destroy(GTK_WIDGET(window->data));
+  }
+  g_list_free(windows);
+  g_application_quit(G_APPLICATION(app));  // also when the window is not open yet
+  return G_SOURCE_CONTINUE;
+}
+
 // Runs once, in the launch that opens the window.
-void on_startup(GApplication*, gpointer data) {
+void on_startup(GApplication* app, gpointer data) {
+  g_unix_signal_add(SIGTERM, on_stop_signal, app);
+  g_unix_signal_add(SIGINT, on_stop_signal, app);
   // First of all, so the page finds its settings; a failure never stops the program (the page
   // then sees the error from get_configs and keeps its own defaults).
   (void)qv::create_config();
@@ -214,7 +250,10 @@ void on_startup(GApplication*, gpointer data) {
   qv::history::RecorderOptions options{.root = qv::SysRoot::from_env(),
                                        .database = qv::history::default_database_path(),
                                        .role = "window"};
+  // Serving metrics, it samples even while the service writes the history.
+  options.sample_without_lock = program.options.metrics.has_value();
   program.recorder = std::make_unique<qv::history::Recorder>(std::move(options));
+  program.served = program.recorder.get();
   program.recorder->start();
 }
 
@@ -269,6 +308,7 @@ int main(int argc, char** argv) {
   if (program.router) program.router->end_now();
   // Commands still running on workers are abandoned: closing the window ends the program now.
   if (program.workers) program.workers->stop();
+  program.endpoint.reset();
   // The samples not yet written are written now.
   if (program.recorder) program.recorder->stop();
   std::fflush(nullptr);

@@ -94,7 +94,11 @@ std::variant<Options, UsageError> read_options(const CommandLine& line) {
         "machine and do not go with it");
   }
   if (line.record) return read_record(line);
-  if (line.metrics) return combination("quorvane: --metrics goes with --record");
+  if (line.metrics && (line.export_history || line.ssh)) {
+    return combination(
+        "quorvane: --metrics serves this machine's figures beside --record or the window; it does "
+        "not go with --export or --ssh");
+  }
   if (line.export_history) return read_export(line);
   if (line.from || line.to || line.format || line.series || line.processes) {
     return combination(
@@ -103,6 +107,10 @@ std::variant<Options, UsageError> read_options(const CommandLine& line) {
   Options options{.mode = Mode::Window};
   auto refused =
       read_value("--ssh", line.ssh, "[USER@]HOST[:PORT]", remote::parse_ssh_target, options.ssh);
+  if (!refused) {
+    refused = read_value("--metrics", line.metrics, "[ADDRESS:]PORT", metrics::parse_listen_address,
+                         options.metrics);
+  }
   return refused ? std::variant<Options, UsageError>(*refused) : options;
 }
 

@@ -28,7 +28,7 @@ struct CommandLine {
 };
 
 enum class Mode {
-  Window,   // the window (the default)
+  Window,   // the window (the default) [--ssh TARGET | --metrics ADDRESS]
   Version,  // --version
   Record,   // --record [--metrics ADDRESS]
   Export,   // --export --from --to [--format] [--series] [--processes]
@@ -37,7 +37,7 @@ enum class Mode {
 struct Options {
   Mode mode = Mode::Window;
   std::optional<remote::SshTarget> ssh{};           // Window: the machine shown, else this one
-  std::optional<metrics::ListenAddress> metrics{};  // Record: the endpoint served beside it
+  std::optional<metrics::ListenAddress> metrics{};  // Record, Window: the endpoint beside it
   history::ExportRequest export_request{};          // Export: the range and its form
 };
 
@@ -51,8 +51,9 @@ struct UsageError {
 };
 
 // --version wins over every other option; then --record, then --export, then the window. An
-// option that only goes with another mode (--metrics without --record, --from without
-// --export) is refused, and so is --ssh with --record or --export, which run on this machine.
+// option that only goes with another mode (--metrics with --export, --from without --export) is
+// refused, and so are --ssh with --record or --export, which run on this machine, and --ssh with
+// --metrics, which serves this machine's figures.
 std::variant<Options, UsageError> read_options(const CommandLine& line);
 
 }  // namespace qv::app

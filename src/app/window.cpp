@@ -10,6 +10,7 @@
 #include "bridge.hpp"
 #include "icon.hpp"
 #include "page_scheme.hpp"
+#include "window_sight.hpp"
 
 namespace qv::app {
 
@@ -162,6 +163,7 @@ GtkWindow* open_window(GtkApplication* app, const std::string& title,
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), window);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
+  follow_window_sight(GTK_WINDOW(window), view);
   if (automation) {
     g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), view);
   }

@@ -38,6 +38,9 @@ CommandLine export_range(const char* from, const char* to) {
 
 constexpr char kAlongExport[] =
     "quorvane: --from, --to, --format, --series and --processes go with --export";
+constexpr char kMetricsHere[] =
+    "quorvane: --metrics serves this machine's figures beside --record or the window; it does not "
+    "go with --export or --ssh";
 constexpr char kSshAlone[] =
     "quorvane: --ssh shows another machine in the window; --record and --export work on this "
     "machine and do not go with it";
@@ -69,6 +72,9 @@ TEST(Options, CommandLinesGiveTheirMode) {
       {"--record --metrics ADDRESS:PORT",
        {.record = true, .metrics = "0.0.0.0:9100"},
        {.mode = Mode::Record, .metrics = "0.0.0.0|9100"}},
+      {"--metrics alone: the window, serving its figures",
+       {.metrics = "[::1]:9464"},
+       {.metrics = "::1|9464"}},
       {"--record wins over --export, and the export's options are not read",
        {.record = true, .export_history = true, .from = "never"},
        {.mode = Mode::Record}},
@@ -112,9 +118,8 @@ TEST(Options, RefusalsSayWhyAndCombinationsAddTheUsage) {
   bad_format.format = "xml";
   const Case cases[] = {
       // Options that go only with another mode.
-      {{.metrics = "9464"}, {"quorvane: --metrics goes with --record", true}},
-      {{.metrics = "9464", .export_history = true},
-       {"quorvane: --metrics goes with --record", true}},
+      {{.metrics = "9464", .export_history = true}, {kMetricsHere, true}},
+      {{.metrics = "9464", .ssh = "box"}, {kMetricsHere, true}},
       {{.from = "1"}, {kAlongExport, true}},
       {{.to = "1"}, {kAlongExport, true}},
       {{.format = "csv"}, {kAlongExport, true}},
@@ -134,6 +139,10 @@ TEST(Options, RefusalsSayWhyAndCombinationsAddTheUsage) {
         "(expected [ADDRESS:]PORT)",
         false}},
       {{.record = true, .metrics = "host:0"},
+       {"quorvane: --metrics host:0: the port \"0\" is not a number from 1 to 65535 (expected "
+        "[ADDRESS:]PORT)",
+        false}},
+      {{.metrics = "host:0"},
        {"quorvane: --metrics host:0: the port \"0\" is not a number from 1 to 65535 (expected "
         "[ADDRESS:]PORT)",
         false}},

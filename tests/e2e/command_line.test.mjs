@@ -72,7 +72,7 @@ describe('the program without a display', () => {
       const cases = [
         [['--record', '--ssh', 'box'], '--ssh shows another machine in the window'],
         [['--export', '--from', '1', '--to', '2', '--ssh', 'box'], '--ssh shows another machine in the window'],
-        [['--metrics', '9464'], '--metrics goes with --record'],
+        [['--metrics', '9464', '--ssh', 'box'], '--metrics serves this machine\'s figures'],
         [['--processes'], 'go with --export'],
       ];
       for (const [args, message] of cases) {

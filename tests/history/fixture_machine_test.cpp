@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -149,6 +150,42 @@ TEST_F(RunningFixture, SampleHasTheFixtureFigures) {
   EXPECT_FALSE(top.user.empty());
 }
 
+TEST_F(RunningFixture, SampleCarriesTheKernelsCounters) {
+  Sampler sampler{qv::SysRoot(root)};
+  sampler.take(1'000'000, 100.0);
+  advance_two_seconds(root);
+  auto sample = sampler.take(1'002'000, 102.0);
+  ASSERT_TRUE(sample);
+  std::map<std::string, double> counters;
+  for (const auto& c : sample->counters) counters[c.name] = c.value;
+  // proc/stat's "cpu  4705356 1140 1316482 59434858 44732 0 41245 0" plus 200 user and 600 idle
+  // ticks, at 100 ticks a second.
+  const std::pair<const char*, double> expected[] = {
+      {"cpu_seconds/user", 47055.56},
+      {"cpu_seconds/nice", 11.40},
+      {"cpu_seconds/system", 13164.82},
+      {"cpu_seconds/idle", 594354.58},
+      {"cpu_seconds/iowait", 447.32},
+      {"cpu_seconds/irq", 0},
+      {"cpu_seconds/softirq", 412.45},
+      {"cpu_seconds/steal", 0},
+      // diskstats' nvme0n1: 14512350 + 4000 sectors read, 22604328 + 2000 written, 512 bytes each.
+      {"disk/nvme0n1/read_bytes", 14516350.0 * 512},
+      {"disk/nvme0n1/written_bytes", 22606328.0 * 512},
+      // wlp2s0's rx_bytes 1873301552 and tx_bytes 204711034, plus what the test added.
+      {"net/wlp2s0/received_bytes", 1873501552},
+      {"net/wlp2s0/transmitted_bytes", 204761034},
+  };
+  for (const auto& [name, value] : expected) {
+    ASSERT_TRUE(counters.contains(name)) << name;
+    EXPECT_NEAR(counters[name], value, 1e-6) << name;
+  }
+  // As for the speeds: no loop device, and only the listed interfaces.
+  EXPECT_FALSE(counters.contains("disk/loop0/read_bytes"));
+  EXPECT_FALSE(counters.contains("net/lo/received_bytes"));
+  EXPECT_TRUE(counters.contains("net/enp3s0/received_bytes"));
+}
+
 TEST_F(RunningFixture, RecordedSamplesReadBackThroughTheCommandsQueries) {
   RecorderOptions options{.root = qv::SysRoot(root), .database = scratch.path / "state/h.sqlite"};
   options.batch = 2;
@@ -183,6 +220,38 @@ TEST_F(RunningFixture, RecordedSamplesReadBackThroughTheCommandsQueries) {
   EXPECT_EQ(std::get<ProcessesAtTime>(at).time, 1'002'000);
   EXPECT_EQ(std::get<ProcessesAtTime>(at).processes.front().figures.name, "firefox-esr");
   EXPECT_EQ(std::get<ProcessesAtTime>(at).processes.front().rank, 1);
+}
+
+TEST_F(RunningFixture, WhileAnotherWritesOnlyTheLatestSampleIsKept) {
+  const fs::path database = scratch.path / "state/h.sqlite";
+  std::optional<Recorder> writer(RecorderOptions{.root = qv::SysRoot(root), .database = database});
+  ASSERT_TRUE(writer->begin());
+  RecorderOptions options{.root = qv::SysRoot(root), .database = database, .role = "service"};
+  options.batch = 1;
+  Recorder plain(options);
+  options.sample_without_lock = true;
+  Recorder serving(options);
+
+  for (auto [wall, monotonic] : {std::pair{1'000'000, 100.0}, std::pair{1'002'000, 102.0}}) {
+    EXPECT_FALSE(plain.tick(wall, monotonic));
+    EXPECT_FALSE(serving.tick(wall, monotonic));
+    advance_two_seconds(root);
+  }
+  EXPECT_FALSE(plain.latest());
+  auto latest = serving.latest();
+  ASSERT_TRUE(latest);
+  EXPECT_EQ(latest->time_ms, 1'002'000);
+  EXPECT_DOUBLE_EQ(*figure(*latest, "cpu"), 25.0);
+  EXPECT_TRUE(serving.unsaved().empty());
+  EXPECT_FALSE(serving.recording());
+  EXPECT_EQ(read_span(HistorySource{database, nullptr}).newest, std::nullopt);
+
+  // The writer goes: the next period takes the lock and records.
+  writer.reset();
+  EXPECT_TRUE(serving.tick(1'004'000, 104.0));
+  EXPECT_TRUE(serving.recording());
+  EXPECT_EQ(serving.latest()->time_ms, 1'004'000);
+  EXPECT_EQ(read_span(HistorySource{database, nullptr}).newest, 1'004'000);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "system/program_output.hpp"
 #include "system/text.hpp"
@@ -98,7 +99,12 @@ TEST(CpuInformations, LscpuStandsInForMissingCpufreqFiles) {
              "CPU min MHz:             400.0000\n");
   ::setenv("PATH", bin.path.c_str(), 1);
   ::setenv("LC_ALL", "de_DE.UTF-8", 1);  // lscpu itself must still run untranslated
-  auto info = qv::read_cpu_description(qv::SysRoot(qvtest::fixture("vm-without-cpufreq")));
+  // Each phase has a report of its own: one report runs lscpu once and keeps what it gave.
+  auto describe = [] {
+    qv::LscpuReport fresh;
+    return qv::read_cpu_description(qv::SysRoot(qvtest::fixture("vm-without-cpufreq")), fresh);
+  };
+  auto info = describe();
   ASSERT_TRUE(info);
   EXPECT_EQ(info->base_speed, "400000");
   EXPECT_EQ(info->max_speed, "3600000");
@@ -111,15 +117,54 @@ TEST(CpuInformations, LscpuStandsInForMissingCpufreqFiles) {
 
   // An lscpu without the two lines, and no lscpu at all, leave both clocks absent.
   fake_lscpu(bin.path, "Architecture:            x86_64\n");
-  info = qv::read_cpu_description(qv::SysRoot(qvtest::fixture("vm-without-cpufreq")));
+  info = describe();
   ASSERT_TRUE(info);
   EXPECT_EQ(info->base_speed, std::nullopt);
   EXPECT_EQ(info->max_speed, std::nullopt);
   std::filesystem::remove(bin.path / "lscpu");
-  info = qv::read_cpu_description(qv::SysRoot(qvtest::fixture("vm-without-cpufreq")));
+  info = describe();
   ASSERT_TRUE(info);
   EXPECT_EQ(info->base_speed, std::nullopt);
   EXPECT_EQ(info->name, "Intel(R) Xeon(R) Processor");
+}
+
+// The command runs lscpu once per program, not once per call: the page asks every second.
+TEST(CpuInformations, LscpuRunsOncePerProgram) {
+  EnvGuard path("PATH");
+  qvtest::ScratchDir bin;
+  fake_lscpu(bin.path, "CPU max MHz:             3600.0000\nCPU min MHz:             400.0000\n");
+  ::setenv("PATH", bin.path.c_str(), 1);
+  qv::process_lscpu_report().forget();  // an earlier test of this process may have filled it
+  for (int i = 0; i < 3; ++i) {
+    auto reply = qvtest::call("get_cpu_informations", qv::Json::object(),
+                              qvtest::fixture("vm-without-cpufreq"));
+    ASSERT_TRUE(reply.ok);
+    EXPECT_EQ(reply.value["base_speed"], "400000") << "call " << i;
+    EXPECT_EQ(reply.value["max_speed"], "3600000") << "call " << i;
+  }
+  EXPECT_EQ(qv::read_text_file(bin.path / "runs"), "run\n");
+}
+
+// Commands run on several workers at once: callers that meet the first run wait for it and share
+// its output rather than start lscpu again.
+TEST(CpuInformations, ConcurrentCallersShareOneLscpuRun) {
+  EnvGuard path("PATH");
+  qvtest::ScratchDir bin;
+  fake_lscpu(bin.path, "CPU max MHz: 3600.0000\n");
+  ::setenv("PATH", bin.path.c_str(), 1);
+  qv::LscpuReport report;
+  std::vector<std::optional<std::string>> max_speeds(4);
+  std::vector<std::thread> callers;
+  for (auto& max_speed : max_speeds) {
+    callers.emplace_back([&] {
+      auto info =
+          qv::read_cpu_description(qv::SysRoot(qvtest::fixture("vm-without-cpufreq")), report);
+      if (info) max_speed = info->max_speed;
+    });
+  }
+  for (auto& t : callers) t.join();
+  for (const auto& max_speed : max_speeds) EXPECT_EQ(max_speed, "3600000");
+  EXPECT_EQ(qv::read_text_file(bin.path / "runs"), "run\n");
 }
 
 // An lscpu that hangs after printing its clocks, with a child that also holds its output open: the
@@ -135,7 +180,8 @@ TEST(CpuInformations, HungLscpuIsEndedAndGivesNoClocks) {
                         << "exec /bin/sleep 600\n";
   ::chmod(script.c_str(), 0755);
   ::setenv("PATH", bin.path.c_str(), 1);
-  auto info = qv::read_cpu_description(qv::SysRoot(qvtest::fixture("vm-without-cpufreq")));
+  qv::LscpuReport report;
+  auto info = qv::read_cpu_description(qv::SysRoot(qvtest::fixture("vm-without-cpufreq")), report);
   ASSERT_TRUE(info);
   EXPECT_EQ(info->base_speed, std::nullopt);
   EXPECT_EQ(info->max_speed, std::nullopt);

@@ -2,6 +2,7 @@
 // history that has a processor spike six minutes ago and a five-minute gap twenty minutes ago.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
+import type { MomentQuery } from '../src/contract';
 import { fakeHistory } from '../src/shell/testing/fakeHistory';
 import { startBrowser, type BrowserEnv } from './browser';
 import { configWith } from './configs';
@@ -37,7 +38,7 @@ function machine(overrides: Record<string, Handler> = {}): Record<string, Handle
     get_disks: () => [],
     get_history_span: () => recorded.span,
     get_history: (args) => recorded.history(args as Parameters<typeof recorded.history>[0]),
-    get_processes_at: (args) => recorded.processesAt(args as { time: number }),
+    get_processes_at: (args) => recorded.processesAt(args as MomentQuery),
     ...overrides,
   };
 }
@@ -67,6 +68,19 @@ async function pointOf(page: Page, key: string, t: number) {
   const [left, right, top, bottom] = plot!.split(' ').map(Number);
   const share = (t - Number(from)) / (Number(to) - Number(from));
   return { x: box!.x + left + share * (right - left), y: box!.y + (top + bottom) / 2 };
+}
+
+/** Clicks the CPU view's 15-minute spike and waits for its panel's rows. */
+async function openSpikePanel(page: Page) {
+  await view(page, 'CPU').locator('[data-range="15m"]').click();
+  await expect.poll(() => pastGraph(page, 'CPU').getAttribute('data-state')).toBe('ready');
+  const times = (await pastGraph(page, 'CPU').getAttribute('data-times'))!.split(' ').map(Number);
+  const maxima = (await pastGraph(page, 'CPU').getAttribute('data-maxima'))!.split(' ').map(Number);
+  const at = await pointOf(page, 'CPU', times[maxima.indexOf(Math.max(...maxima))]);
+  await page.mouse.click(at.x, at.y);
+  const panel = view(page, 'CPU').locator('[data-moment-panel]');
+  await expect.poll(() => panel.locator('tbody tr').count()).toBe(4);
+  return panel;
 }
 
 describe('past ranges of the performance page', () => {
@@ -143,6 +157,76 @@ describe('past ranges of the performance page', () => {
 
     await panel.locator('[data-close]').click();
     expect(await panel.count()).toBe(0);
+  });
+
+  it.each([
+    ['en', 800, 600],
+    ['de', 800, 600],
+    ['ar', 800, 600],
+    ['en', 640, 480],
+    ['de', 640, 480],
+    ['ru', 640, 480],
+  ])('the panel fits its table in %s at %d x %d', async (language, width, height) => {
+    const opened = await env.open(
+      {
+        handlers: {
+          ...machine(),
+          get_configs: () => configWith({ performance_update_time: 500, language }),
+        },
+      },
+      { width, height },
+    );
+    const { page } = opened;
+    await page.locator('nav [data-page="Performance"]').click();
+    const panel = await openSpikePanel(page);
+    // Every column within the panel, and every text within its cell (the name and user may be
+    // cut with an ellipsis: their whole text is on hover).
+    const faults = await panel.evaluate((el) => {
+      const box = el.getBoundingClientRect();
+      const inner = box.right - parseFloat(getComputedStyle(el).paddingRight);
+      const out: string[] = [];
+      for (const cell of el.querySelectorAll<HTMLElement>('th, td')) {
+        const r = cell.getBoundingClientRect();
+        const cut = getComputedStyle(cell).textOverflow === 'ellipsis';
+        if (r.right > inner + 1) out.push(`${cell.textContent} ends at ${r.right} > ${inner}`);
+        if (!cut && cell.scrollWidth > cell.clientWidth + 1) {
+          out.push(`${cell.textContent} is ${cell.scrollWidth} wide in ${cell.clientWidth}`);
+        }
+      }
+      return out;
+    });
+    expect(faults).toEqual([]);
+    await page.screenshot({ path: `/tmp/qv-history-panel-${language}-${width}.png` });
+  });
+
+  it.each([
+    ['7d', 800, 600],
+    ['30d', 1280, 800],
+  ])('the %s range draws the forty minutes recorded (%d x %d)', async (range, width, height) => {
+    const { page } = await env.open({ handlers: machine() }, { width, height });
+    await page.locator('nav [data-page="Performance"]').click();
+    await view(page, 'CPU').locator(`[data-range="${range}"]`).click();
+    await expect.poll(() => pastGraph(page, 'CPU').getAttribute('data-state')).toBe('ready');
+    // Opaque pixels of the line's colour (#09ffff) at the plot's right end, where the recorded
+    // minutes are: a dot per bucket (one is some twenty pixels), where a line a pixel or two
+    // long shows a few at most, and a lone point none.
+    const drawn = () =>
+      pastGraph(page, 'CPU').evaluate((box) => {
+        const canvas = box.querySelector('canvas')!;
+        const [, right, top, bottom] = box.dataset.plot!.split(' ').map(Number);
+        const ratio = canvas.width / canvas.clientWidth;
+        const pixels = canvas
+          .getContext('2d')!
+          .getImageData((right - 20) * ratio, top * ratio, 24 * ratio, (bottom - top) * ratio).data;
+        let count = 0;
+        for (let i = 0; i < pixels.length; i += 4) {
+          const [r, g, b, a] = pixels.slice(i, i + 4);
+          if (r < 90 && g > 170 && b > 170 && a > 200) count++;
+        }
+        return count / (ratio * ratio);
+      });
+    await expect.poll(drawn).toBeGreaterThan(10);
+    await page.screenshot({ path: `/tmp/qv-history-${range}.png` });
   });
 
   it('says so where the graph would be when there is no history, and exports a range', async () => {

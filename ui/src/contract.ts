@@ -294,7 +294,13 @@ export interface HistoryProcess {
   write: number;
 }
 
-/** The answer of `get_processes_at`: the sample nearest the asked time. */
+/**
+ * What `get_processes_at` is asked: the sample nearest a time, or the sample of a window (a
+ * graph's bucket, from its start to the next one's) where a series was highest.
+ */
+export type MomentQuery = { time: number } | { from: number; to: number; series: string };
+
+/** The answer of `get_processes_at`: the sample it chose, and its busiest processes. */
 export interface ProcessesAt {
   time: number;
   processes: HistoryProcess[];

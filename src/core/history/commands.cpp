@@ -30,6 +30,25 @@ std::optional<int64_t> read_time(const Json& args, const std::string& key, Outco
   return static_cast<int64_t>(std::floor(v.get<double>()));
 }
 
+struct Window {
+  int64_t from = 0;
+  int64_t to = 0;
+};
+
+// The times `from` and `to`, the second after the first. Nothing when refused; `refused` then
+// holds the argument error.
+std::optional<Window> read_window(const Json& args, Outcome& refused) {
+  auto from = read_time(args, "from", refused);
+  if (!from) return std::nullopt;
+  auto to = read_time(args, "to", refused);
+  if (!to) return std::nullopt;
+  if (*from >= *to) {
+    refused = Outcome::bad_arg("to", "`to` must be after `from`");
+    return std::nullopt;
+  }
+  return Window{*from, *to};
+}
+
 Outcome span_command(const HistorySource& source) {
   return Outcome::ok(to_json(read_span(source)));
 }
@@ -46,22 +65,36 @@ Outcome history_command(const HistorySource& source, const Json& args) {
     series.push_back(s.get<std::string>());
   }
   Outcome refused;
-  auto from = read_time(args, "from", refused);
-  if (!from) return refused;
-  auto to = read_time(args, "to", refused);
-  if (!to) return refused;
-  if (*from >= *to) return Outcome::bad_arg("to", "`to` must be after `from`");
+  auto window = read_window(args, refused);
+  if (!window) return refused;
   if (!args.contains("points")) return Outcome::missing_arg("points");
   const Json& p = args["points"];
   if (!p.is_number_integer() || p.get<int64_t>() < 1 || p.get<int64_t>() > kMaxPoints) {
     return Outcome::bad_arg("points", invalid_value(p, "a whole number from 1 to 1000"));
   }
-  auto answer = read_series(source, series, *from, *to, p.get<int64_t>());
+  auto answer = read_series(source, series, window->from, window->to, p.get<int64_t>());
   if (auto* error = std::get_if<std::string>(&answer)) return Outcome::error(*error);
   return Outcome::ok(to_json(std::get<std::vector<SeriesPoints>>(answer)));
 }
 
+// The window form: the busiest processes where `series` peaked in [from, to).
+Outcome processes_at_peak_command(const HistorySource& source, const Json& args) {
+  if (args.contains("time")) {
+    return Outcome::bad_arg("time", "give either `time` or `from`, `to` and `series`");
+  }
+  Outcome refused;
+  auto window = read_window(args, refused);
+  if (!window) return refused;
+  if (!args.contains("series")) return Outcome::missing_arg("series");
+  const Json& series = args["series"];
+  if (!series.is_string()) return Outcome::bad_arg("series", invalid_type(series, "a string"));
+  auto answer = read_processes_at_peak(source, series.get<std::string>(), window->from, window->to);
+  if (auto* error = std::get_if<std::string>(&answer)) return Outcome::error(*error);
+  return Outcome::ok(to_json(std::get<ProcessesAtTime>(answer)));
+}
+
 Outcome processes_at_command(const HistorySource& source, const Json& args) {
+  if (args.contains("from") || args.contains("to")) return processes_at_peak_command(source, args);
   Outcome refused;
   auto t = read_time(args, "time", refused);
   if (!t) return refused;

@@ -3,7 +3,8 @@
 // writes the kept samples in one transaction. It records only while it holds the writer lock
 // (the window and the service never both write); without it, it asks for the lock again each
 // period. A full disk pauses the writing (one line on standard error) until a write succeeds
-// again; a damaged database is moved aside and a new one started.
+// again; a damaged database is moved aside and a new one started; a newer program's file is
+// looked at again once a minute.
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -39,6 +40,9 @@ struct RecorderOptions {
   // Samples kept in memory while the disk is full; older ones are dropped (a gap).
   size_t max_unsaved = 900;
   std::ostream* log = nullptr;  // standard error when null
+  // While another process holds the lock, sample anyway for latest() (the metrics endpoint
+  // serves whoever writes the history); nothing is kept for writing.
+  bool sample_without_lock = false;
 };
 
 class Recorder : public UnsavedSamples {
@@ -57,7 +61,8 @@ class Recorder : public UnsavedSamples {
   // record. tick() does it first.
   bool begin();
   // One period's work, for the thread and for tests that set the clocks: takes the lock when
-  // free, takes a sample, and writes the batch when it is full. True while recording.
+  // free, takes a sample, and writes the batch when it is full. True while recording; without
+  // the lock, the sample only becomes latest() when sample_without_lock is set.
   bool tick(int64_t wall_ms, double monotonic_s);
   // Writes the kept samples now; false when they could not be written (they stay kept).
   bool flush();
@@ -81,9 +86,12 @@ class Recorder : public UnsavedSamples {
   Sampler sampler_;
   std::optional<WriterLock> lock_;
   std::optional<Store> store_;
-  bool paused_ = false;           // the last write found the disk full
-  std::string reported_failure_;  // the last failure written to the log, said once
+  bool paused_ = false;             // the last write found the disk full
+  std::string reported_failure_;    // the last failure written to the log, said once
+  std::string reported_set_aside_;  // why the last sample left out was, said once
   int64_t last_retention_ms_ = 0;
+  double now_s_ = 0;        // the monotonic clock of the current period
+  double reopen_at_s_ = 0;  // no opening of the file before then (a newer schema found)
 
   mutable std::mutex mutex_;  // guards the fields below, read by other threads
   std::vector<Sample> unsaved_;

@@ -37,6 +37,11 @@ struct Sample {
   int64_t time_ms = 0;  // milliseconds since the Unix epoch
   std::vector<SeriesValue> machine;
   std::vector<ProcessFigures> processes;  // the busiest, in rank order (by processor share)
+  // The kernel's cumulative counters at the instant, for the metrics endpoint (not stored):
+  // "cpu_seconds/MODE" (user, nice, system, idle, iowait, irq, softirq, steal: the whole
+  // machine's processor time), "disk/sda/read_bytes", "disk/sda/written_bytes",
+  // "net/eth0/received_bytes", "net/eth0/transmitted_bytes".
+  std::vector<SeriesValue> counters;
 };
 
 // "percent", "bytes", "bytes_per_second" or "celsius"; nothing-like "" for a name that is not a

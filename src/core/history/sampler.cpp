@@ -1,6 +1,9 @@
 #include "history/sampler.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <sstream>
 
 #include "hardware/gpu.hpp"
@@ -38,6 +41,19 @@ bool recorded_disk(const std::string& name) {
   return !name.starts_with("loop") && !name.starts_with("ram") && !name.starts_with("zram");
 }
 
+// The machine's processor time by mode, in seconds, from the first eight columns of the "cpu"
+// line (guest time is counted in user and nice already).
+void add_cpu_seconds(const StatCpuLine& line, std::vector<SeriesValue>& counters) {
+  static constexpr std::array<const char*, 8> kModes = {"user",   "nice", "system",  "idle",
+                                                        "iowait", "irq",  "softirq", "steal"};
+  const double ticks_per_second = static_cast<double>(::sysconf(_SC_CLK_TCK));
+  for (size_t i = 0; i < kModes.size() && i < line.columns.size(); ++i) {
+    if (!line.columns[i]) continue;
+    counters.push_back({std::string("cpu_seconds/") + kModes[i],
+                        static_cast<double>(*line.columns[i]) / ticks_per_second});
+  }
+}
+
 const sysinfo::ProcessInfo* find_process(const std::vector<sysinfo::ProcessInfo>& list,
                                          uint32_t pid) {
   auto it = std::lower_bound(list.begin(), list.end(), pid,
@@ -71,6 +87,7 @@ void Sampler::machine_figures(Sample& sample, double seconds, double now) {
   process_cpu_total_ = 0;
   if (auto stat_text = root_.read("/proc/stat")) {
     const StatCpuLines lines = parse_stat_cpu_lines(*stat_text);
+    if (lines.all) add_cpu_seconds(*lines.all, sample.counters);
     process_cpu_total_ = total_cpu_time_of(lines).total.value_or(0);
     auto times = cpu_times_of(lines);
     auto cpus = processor_times_of(lines);
@@ -126,6 +143,16 @@ void Sampler::machine_figures(Sample& sample, double seconds, double now) {
                      per_second(before->second.written, after->second.written, seconds) * 512});
     }
   }
+  if (stats) {
+    for (const auto& name : disk_names_) {
+      auto now_counted = stats->find(name);
+      if (now_counted == stats->end()) continue;
+      sample.counters.push_back(
+          {"disk/" + name + "/read_bytes", static_cast<double>(now_counted->second.read) * 512});
+      sample.counters.push_back({"disk/" + name + "/written_bytes",
+                                 static_cast<double>(now_counted->second.written) * 512});
+    }
+  }
   disk_stats_ = std::move(stats);
 
   // Network: the interfaces the network view lists.
@@ -140,6 +167,12 @@ void Sampler::machine_figures(Sample& sample, double seconds, double now) {
       out.push_back({"net/" + name + "/up",
                      seconds > 0 ? static_cast<double>(c.transmitted()) / seconds : 0});
     }
+  }
+  for (const auto& name : listed_interfaces(*interfaces_)) {
+    const auto& c = interfaces_->interfaces().at(name);
+    sample.counters.push_back({"net/" + name + "/received_bytes", static_cast<double>(c.rx_bytes)});
+    sample.counters.push_back(
+        {"net/" + name + "/transmitted_bytes", static_cast<double>(c.tx_bytes)});
   }
 
   // The graphics card, as the GPU view finds it (its name is not needed, so no Vulkan).

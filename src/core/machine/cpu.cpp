@@ -14,32 +14,41 @@ namespace {
 // broken wrapper) must not hold a worker and the page's processor view for ever.
 constexpr std::chrono::milliseconds kLscpuLimit{2000};
 
-// The base and maximum clocks of processor 0 in kHz. When a cpufreq file is missing, lscpu's
-// minimum or maximum in MHz stands in, converted to kHz; lscpu runs at most once per call.
-class ClockReader {
- public:
-  explicit ClockReader(const SysRoot& root) : root_(root) {}
-
-  std::optional<std::string> clock(std::string_view cpufreq_file, std::string_view lscpu_label) {
-    if (auto text = root_.read(std::string("/sys/devices/system/cpu/cpu0/cpufreq/") +
-                               std::string(cpufreq_file))) {
-      return std::string(trim(*text));
-    }
-    if (!lscpu_ran_) {
-      lscpu_ = program_output("lscpu", {}, kLscpuLimit);
-      lscpu_ran_ = true;
-    }
-    if (!lscpu_) return std::nullopt;
-    return lscpu_khz(*lscpu_, lscpu_label);
+// The base or maximum clock of processor 0 in kHz, read from its cpufreq file on every call (the
+// kernel may change them); when the file is missing, lscpu's minimum or maximum in MHz stands in,
+// converted to kHz.
+std::optional<std::string> clock_khz(const SysRoot& root, LscpuReport& lscpu,
+                                     std::string_view cpufreq_file, std::string_view lscpu_label) {
+  if (auto text = root.read(std::string("/sys/devices/system/cpu/cpu0/cpufreq/") +
+                            std::string(cpufreq_file))) {
+    return std::string(trim(*text));
   }
-
- private:
-  const SysRoot& root_;
-  bool lscpu_ran_ = false;
-  std::optional<std::string> lscpu_;
-};
+  const auto report = lscpu.output();
+  if (!report) return std::nullopt;
+  return lscpu_khz(*report, lscpu_label);
+}
 
 }  // namespace
+
+std::optional<std::string> LscpuReport::output() {
+  std::lock_guard lock(mutex_);
+  if (!taken_) {
+    output_ = program_output("lscpu", {}, kLscpuLimit);
+    taken_ = true;
+  }
+  return output_;
+}
+
+void LscpuReport::forget() {
+  std::lock_guard lock(mutex_);
+  taken_ = false;
+  output_.reset();
+}
+
+LscpuReport& process_lscpu_report() {
+  static LscpuReport report;
+  return report;
+}
 
 Json to_json(const CpuInformations& info) {
   Json j = Json::object();
@@ -57,11 +66,10 @@ Json to_json(const CpuInformations& info) {
   return j;
 }
 
-std::optional<CpuInformations> read_cpu_description(const SysRoot& root) {
+std::optional<CpuInformations> read_cpu_description(const SysRoot& root, LscpuReport& lscpu) {
   CpuInformations out;
-  ClockReader clocks(root);
-  out.base_speed = clocks.clock("base_frequency", "CPU min MHz:");
-  out.max_speed = clocks.clock("cpuinfo_max_freq", "CPU max MHz:");
+  out.base_speed = clock_khz(root, lscpu, "base_frequency", "CPU min MHz:");
+  out.max_speed = clock_khz(root, lscpu, "cpuinfo_max_freq", "CPU max MHz:");
 
   auto cpuinfo_text = root.read("/proc/cpuinfo");
   if (!cpuinfo_text) return std::nullopt;

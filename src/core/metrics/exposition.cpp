@@ -5,6 +5,8 @@
 #include <cmath>
 #include <optional>
 
+#include "system/text.hpp"
+
 namespace qv::metrics {
 
 namespace {
@@ -18,6 +20,7 @@ struct Family {
   std::string_view suffix;
   std::string_view label;
   double divisor;  // 100: percent -> ratio
+  std::string_view type = "gauge";
 };
 
 constexpr std::array kFamilies = {
@@ -49,6 +52,20 @@ constexpr std::array kFamilies = {
            "gpu/temperature", "", "", 1},
     Family{"quorvane_sensor_hottest_celsius",
            "The highest temperature any hardware sensor reports.", "sensors/hottest", "", "", 1},
+    // The kernel's own counters, so that rate() works over any scrape interval.
+    Family{"quorvane_cpu_seconds_total",
+           "Processor time of the whole machine since boot, in seconds, by mode.", "cpu_seconds/",
+           "", "mode", 1, "counter"},
+    Family{"quorvane_disk_read_bytes_total", "Bytes read from the disk since boot.", "disk/",
+           "/read_bytes", "device", 1, "counter"},
+    Family{"quorvane_disk_written_bytes_total", "Bytes written to the disk since boot.", "disk/",
+           "/written_bytes", "device", 1, "counter"},
+    Family{"quorvane_network_receive_bytes_total",
+           "Bytes received on the network interface since it came up.", "net/", "/received_bytes",
+           "interface", 1, "counter"},
+    Family{"quorvane_network_transmit_bytes_total",
+           "Bytes sent on the network interface since it came up.", "net/", "/transmitted_bytes",
+           "interface", 1, "counter"},
 };
 
 // The label value when `series` belongs to `family`, "" for a family without a label, or
@@ -90,9 +107,12 @@ void append_value(std::string& out, double value) {
 }  // namespace
 
 std::string escape_label_value(std::string_view value) {
+  // The format is UTF-8, and one invalid byte makes a scraper refuse the whole text; Linux allows
+  // any bytes but '/' in an interface's name.
+  const std::string valid = replace_invalid_utf8(value);
   std::string out;
-  out.reserve(value.size());
-  for (char c : value) {
+  out.reserve(valid.size());
+  for (char c : valid) {
     if (c == '\\') {
       out += "\\\\";
     } else if (c == '"') {
@@ -117,7 +137,7 @@ std::string exposition_text(int64_t time_ms, const std::vector<Figure>& figures)
       if (!started) {
         started = true;
         out.append("# HELP ").append(family.metric).append(" ").append(family.help).append("\n");
-        out.append("# TYPE ").append(family.metric).append(" gauge\n");
+        out.append("# TYPE ").append(family.metric).append(" ").append(family.type).append("\n");
       }
       out.append(family.metric);
       if (!family.label.empty()) {

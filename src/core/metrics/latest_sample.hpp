@@ -15,10 +15,11 @@
 
 namespace qv::metrics {
 
-// The newest sample, or nothing before the first. Called on the endpoint's thread.
+// The newest sample, or nothing before the first. Called on the endpoint's workers, possibly at
+// the same time.
 using LatestSample = std::function<std::optional<history::Sample>()>;
 
-// The machine figures of a sample (its processes are left out).
+// The machine figures and counters of a sample (its processes are left out).
 std::vector<Figure> machine_figures(const history::Sample& sample);
 
 // The exposition text of the latest sample, or nothing before the first.
@@ -26,6 +27,8 @@ std::optional<std::string> latest_text(const LatestSample& latest);
 
 // Serves the latest sample on `address` until the returned handle is dropped; null, with the
 // reason on `err`, when the address cannot be bound. What `latest` reads must outlive the handle.
+// Raises the process's soft limit of descriptors to the hard one and keeps the endpoint's
+// connections within what leaves the rest of the program its reserve.
 std::shared_ptr<void> serve_latest(LatestSample latest, const ListenAddress& address,
                                    std::ostream& err);
 

@@ -182,7 +182,12 @@ export const ar: Record<TranslationKey, string> = {
   'proc.details.open_files': 'الملفات المفتوحة',
   'proc.details.working_directory': 'مجلد العمل',
   'navbar.search.syntax':
-    'يبحث في كل الحقول؛ أو يرشّح بكلمات حقل:قيمة وحقل>رقم، مثل user:root cpu>5 mem>500M state:zombie. الحقول: user، pid، ppid، state، name، cpu، mem، read، write. العوامل: > >= < <= =. الأحجام تقبل K أو M أو G. يجب أن تتطابق كل كلمة.',
+    'يبحث في كل الحقول؛ أو يرشّح بكلمات حقل:قيمة وحقل>رقم، مثل user:root cpu>5 mem>500M state:zombie. الحقول: user، pid، ppid، state، name، cpu، mem، read، write. العوامل: > >= < <= =. الأحجام تقبل K أو M أو G (وكذلك KiB وMiB وGiB)؛ والرقم وحده بالبايت. يجب أن تتطابق كل كلمة؛ وعلامتا "التنصيص" تجعلان العبارة كلمة واحدة.',
+  'navbar.search.needs_text': 'لم تُستخدم: يأخذ {{field}} نصًا بعد النقطتين، مثل {{field}}:abc',
+  'navbar.search.needs_integer': 'لم تُستخدم: يأخذ {{field}} عددًا صحيحًا، مثل {{field}}>100',
+  'navbar.search.needs_decimal': 'لم تُستخدم: يأخذ {{field}} عددًا من 0 فأكثر، مثل {{field}}>5',
+  'navbar.search.needs_size':
+    'لم تُستخدم: يأخذ {{field}} حجمًا بالبايت أو مع K أو M أو G أو KiB أو MiB أو GiB، مثل {{field}}>500M',
   'proc.view': 'عرض الجدول',
   'proc.view_list': 'قائمة',
   'proc.view_tree': 'شجرة',

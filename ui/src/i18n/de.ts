@@ -177,7 +177,15 @@ export const de: Record<Exclude<TranslationKey, DiskKey>, string> = {
   'proc.details.open_files': 'Offene Dateien',
   'proc.details.working_directory': 'Arbeitsverzeichnis',
   'navbar.search.syntax':
-    'Sucht in allen Feldern; oder filtert mit Wörtern Feld:Wert und Feld>Zahl, etwa user:root cpu>5 mem>500M state:zombie. Felder: user, pid, ppid, state, name, cpu, mem, read, write. Operatoren: > >= < <= =. Größen mit K, M oder G. Jedes Wort muss zutreffen.',
+    'Sucht in allen Feldern; oder filtert mit Wörtern Feld:Wert und Feld>Zahl, etwa user:root cpu>5 mem>500M state:zombie. Felder: user, pid, ppid, state, name, cpu, mem, read, write. Operatoren: > >= < <= =. Größen mit K, M oder G (auch KiB, MiB, GiB); eine Zahl allein zählt in Bytes. Jedes Wort muss zutreffen; "Anführungszeichen" halten eine Wortgruppe zusammen.',
+  'navbar.search.needs_text':
+    'Nicht verwendet: {{field}} erwartet Text nach einem Doppelpunkt, etwa {{field}}:abc',
+  'navbar.search.needs_integer':
+    'Nicht verwendet: {{field}} erwartet eine ganze Zahl, etwa {{field}}>100',
+  'navbar.search.needs_decimal':
+    'Nicht verwendet: {{field}} erwartet eine Zahl ab 0, etwa {{field}}>5',
+  'navbar.search.needs_size':
+    'Nicht verwendet: {{field}} erwartet eine Größe in Bytes oder mit K, M, G, KiB, MiB oder GiB, etwa {{field}}>500M',
   'proc.view': 'Tabellenansicht',
   'proc.view_list': 'Liste',
   'proc.view_tree': 'Baum',

@@ -180,7 +180,13 @@ export const en = {
   'proc.details.open_files': 'Open files',
   'proc.details.working_directory': 'Working directory',
   'navbar.search.syntax':
-    'Finds any field; or filter with field:value and field>number words, such as user:root cpu>5 mem>500M state:zombie. Fields: user, pid, ppid, state, name, cpu, mem, read, write. Operators: > >= < <= =. Sizes take K, M or G. Every word must match.',
+    'Finds any field; or filter with field:value and field>number words, such as user:root cpu>5 mem>500M state:zombie. Fields: user, pid, ppid, state, name, cpu, mem, read, write. Operators: > >= < <= =. Sizes take K, M or G (KiB, MiB, GiB too); a bare number is bytes. Every word must match; "quotes" keep a phrase as one word.',
+  'navbar.search.needs_text': 'Not used: {{field}} takes text after a colon, as in {{field}}:abc',
+  'navbar.search.needs_integer': 'Not used: {{field}} takes a whole number, as in {{field}}>100',
+  'navbar.search.needs_decimal':
+    'Not used: {{field}} takes a number of 0 or more, as in {{field}}>5',
+  'navbar.search.needs_size':
+    'Not used: {{field}} takes a size in bytes or with K, M, G, KiB, MiB or GiB, as in {{field}}>500M',
   'proc.view': 'Table view',
   'proc.view_list': 'List',
   'proc.view_tree': 'Tree',

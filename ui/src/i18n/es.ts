@@ -182,7 +182,14 @@ export const es: Record<TranslationKey, string> = {
   'proc.details.open_files': 'Archivos abiertos',
   'proc.details.working_directory': 'Directorio de trabajo',
   'navbar.search.syntax':
-    'Busca en todos los campos; o filtra con palabras campo:valor y campo>número, como user:root cpu>5 mem>500M state:zombie. Campos: user, pid, ppid, state, name, cpu, mem, read, write. Operadores: > >= < <= =. Los tamaños admiten K, M o G. Cada palabra debe coincidir.',
+    'Busca en todos los campos; o filtra con palabras campo:valor y campo>número, como user:root cpu>5 mem>500M state:zombie. Campos: user, pid, ppid, state, name, cpu, mem, read, write. Operadores: > >= < <= =. Los tamaños admiten K, M o G (también KiB, MiB, GiB); un número solo se lee en bytes. Cada palabra debe coincidir; las "comillas" mantienen una frase como una sola palabra.',
+  'navbar.search.needs_text':
+    'No se usa: {{field}} espera texto tras dos puntos, como {{field}}:abc',
+  'navbar.search.needs_integer': 'No se usa: {{field}} espera un número entero, como {{field}}>100',
+  'navbar.search.needs_decimal':
+    'No se usa: {{field}} espera un número de 0 o más, como {{field}}>5',
+  'navbar.search.needs_size':
+    'No se usa: {{field}} espera un tamaño en bytes o con K, M, G, KiB, MiB o GiB, como {{field}}>500M',
   'proc.view': 'Vista de la tabla',
   'proc.view_list': 'Lista',
   'proc.view_tree': 'Árbol',

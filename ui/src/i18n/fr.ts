@@ -182,7 +182,14 @@ export const fr: Record<TranslationKey, string> = {
   'proc.details.open_files': 'Fichiers ouverts',
   'proc.details.working_directory': 'Dossier de travail',
   'navbar.search.syntax':
-    'Cherche dans tous les champs ; ou filtre avec des mots champ:valeur et champ>nombre, comme user:root cpu>5 mem>500M state:zombie. Champs : user, pid, ppid, state, name, cpu, mem, read, write. Opérateurs : > >= < <= =. Les tailles prennent K, M ou G. Chaque mot doit correspondre.',
+    'Cherche dans tous les champs ; ou filtre avec des mots champ:valeur et champ>nombre, comme user:root cpu>5 mem>500M state:zombie. Champs : user, pid, ppid, state, name, cpu, mem, read, write. Opérateurs : > >= < <= =. Les tailles prennent K, M ou G (ou KiB, MiB, GiB) ; un nombre seul est en octets. Chaque mot doit correspondre ; des "guillemets" gardent une expression en un seul mot.',
+  'navbar.search.needs_text':
+    'Ignoré : {{field}} attend du texte après deux-points, comme {{field}}:abc',
+  'navbar.search.needs_integer': 'Ignoré : {{field}} attend un nombre entier, comme {{field}}>100',
+  'navbar.search.needs_decimal':
+    'Ignoré : {{field}} attend un nombre positif ou nul, comme {{field}}>5',
+  'navbar.search.needs_size':
+    'Ignoré : {{field}} attend une taille en octets ou avec K, M, G, KiB, MiB ou GiB, comme {{field}}>500M',
   'proc.view': 'Affichage du tableau',
   'proc.view_list': 'Liste',
   'proc.view_tree': 'Arbre',

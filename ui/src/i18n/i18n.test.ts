@@ -37,6 +37,7 @@ const PAGE_KEYS = [
   'settings.update_time_range',
   ...PROCESS_ACTION_KEYS,
   'navbar.search.syntax',
+  ...['text', 'integer', 'decimal', 'size'].map((k) => `navbar.search.needs_${k}`),
   'proc.view',
   'proc.view_list',
   'proc.view_tree',
@@ -181,10 +182,12 @@ describe('translations', () => {
   });
 
   it('Arabic has no Latin letters and Ukrainian and Russian only in borrowed names', () => {
-    // The search box's hint quotes the query words, which are the same in every language.
+    // The search box's hint and its reasons quote the query words, the same in every language.
     const texts = (code: 'ar' | 'uk' | 'ru') =>
       Object.entries(tables[code])
-        .filter(([key]) => key !== 'navbar.search.syntax')
+        .filter(
+          ([key]) => !key.startsWith('navbar.search.needs_') && key !== 'navbar.search.syntax',
+        )
         .map(([, text]) => text);
     expect(texts('ar').filter((t) => /[A-Za-z]/.test(t))).toEqual([]);
     const latinWords = (code: 'uk' | 'ru') =>

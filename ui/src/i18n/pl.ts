@@ -177,7 +177,13 @@ export const pl: Record<Exclude<TranslationKey, DiskKey>, string> = {
   'proc.details.open_files': 'Otwarte pliki',
   'proc.details.working_directory': 'Katalog roboczy',
   'navbar.search.syntax':
-    'Szuka we wszystkich polach; albo filtruje słowami pole:wartość i pole>liczba, np. user:root cpu>5 mem>500M state:zombie. Pola: user, pid, ppid, state, name, cpu, mem, read, write. Operatory: > >= < <= =. Rozmiary z K, M lub G. Każde słowo musi pasować.',
+    'Szuka we wszystkich polach; albo filtruje słowami pole:wartość i pole>liczba, np. user:root cpu>5 mem>500M state:zombie. Pola: user, pid, ppid, state, name, cpu, mem, read, write. Operatory: > >= < <= =. Rozmiary z K, M lub G (także KiB, MiB, GiB); sama liczba oznacza bajty. Każde słowo musi pasować; "cudzysłów" łączy frazę w jedno słowo.',
+  'navbar.search.needs_text': 'Pominięte: {{field}} wymaga tekstu po dwukropku, np. {{field}}:abc',
+  'navbar.search.needs_integer': 'Pominięte: {{field}} wymaga liczby całkowitej, np. {{field}}>100',
+  'navbar.search.needs_decimal':
+    'Pominięte: {{field}} wymaga liczby nie mniejszej niż 0, np. {{field}}>5',
+  'navbar.search.needs_size':
+    'Pominięte: {{field}} wymaga rozmiaru w bajtach lub z K, M, G, KiB, MiB albo GiB, np. {{field}}>500M',
   'proc.view': 'Widok tabeli',
   'proc.view_list': 'Lista',
   'proc.view_tree': 'Drzewo',

@@ -182,7 +182,13 @@ export const ru: Record<TranslationKey, string> = {
   'proc.details.open_files': 'Открытые файлы',
   'proc.details.working_directory': 'Рабочий каталог',
   'navbar.search.syntax':
-    'Ищет во всех полях; или фильтрует словами поле:значение и поле>число, например user:root cpu>5 mem>500M state:zombie. Поля: user, pid, ppid, state, name, cpu, mem, read, write. Операторы: > >= < <= =. Размеры с K, M или G. Каждое слово должно совпасть.',
+    'Ищет во всех полях; или фильтрует словами поле:значение и поле>число, например user:root cpu>5 mem>500M state:zombie. Поля: user, pid, ppid, state, name, cpu, mem, read, write. Операторы: > >= < <= =. Размеры с K, M или G (также KiB, MiB, GiB); число без единицы означает байты. Каждое слово должно совпасть; "кавычки" объединяют фразу в одно слово.',
+  'navbar.search.needs_text':
+    'Не учтено: {{field}} ожидает текст после двоеточия, например {{field}}:abc',
+  'navbar.search.needs_integer': 'Не учтено: {{field}} ожидает целое число, например {{field}}>100',
+  'navbar.search.needs_decimal': 'Не учтено: {{field}} ожидает число от 0, например {{field}}>5',
+  'navbar.search.needs_size':
+    'Не учтено: {{field}} ожидает размер в байтах или с K, M, G, KiB, MiB или GiB, например {{field}}>500M',
   'proc.view': 'Вид таблицы',
   'proc.view_list': 'Список',
   'proc.view_tree': 'Дерево',

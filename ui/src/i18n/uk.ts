@@ -182,7 +182,13 @@ export const uk: Record<TranslationKey, string> = {
   'proc.details.open_files': 'Відкриті файли',
   'proc.details.working_directory': 'Робочий каталог',
   'navbar.search.syntax':
-    'Шукає в усіх полях; або фільтрує словами поле:значення і поле>число, як-от user:root cpu>5 mem>500M state:zombie. Поля: user, pid, ppid, state, name, cpu, mem, read, write. Оператори: > >= < <= =. Розміри з K, M або G. Кожне слово має збігатися.',
+    'Шукає в усіх полях; або фільтрує словами поле:значення і поле>число, як-от user:root cpu>5 mem>500M state:zombie. Поля: user, pid, ppid, state, name, cpu, mem, read, write. Оператори: > >= < <= =. Розміри з K, M або G (також KiB, MiB, GiB); число без одиниці означає байти. Кожне слово має збігатися; "лапки" обʼєднують фразу в одне слово.',
+  'navbar.search.needs_text':
+    'Не враховано: {{field}} очікує текст після двокрапки, як-от {{field}}:abc',
+  'navbar.search.needs_integer': 'Не враховано: {{field}} очікує ціле число, як-от {{field}}>100',
+  'navbar.search.needs_decimal': 'Не враховано: {{field}} очікує число від 0, як-от {{field}}>5',
+  'navbar.search.needs_size':
+    'Не враховано: {{field}} очікує розмір у байтах або з K, M, G, KiB, MiB чи GiB, як-от {{field}}>500M',
   'proc.view': 'Вигляд таблиці',
   'proc.view_list': 'Список',
   'proc.view_tree': 'Дерево',

@@ -35,6 +35,13 @@ export const GlobalStyle = createGlobalStyle`
     animation: quorvane-spin 1s linear infinite;
   }
 
+  /* In a window nobody sees, nothing turns or moves (see windowSight.ts). */
+  [data-window-hidden] *,
+  [data-window-hidden] *::before,
+  [data-window-hidden] *::after {
+    animation-play-state: paused !important;
+  }
+
   @keyframes quorvane-spin {
     from {
       transform: rotate(0deg);

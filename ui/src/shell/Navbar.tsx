@@ -6,9 +6,8 @@ import { BsCpu, BsFloppy, BsSearch, BsSpeedometer2, BsThermometerHalf } from 're
 import { LuSettings2 } from 'react-icons/lu';
 import type { TranslationKey } from '../i18n';
 import type { NavbarConfig } from '../contract';
-import { FOCUS_RING } from './focus';
 import type { PageKey } from './pages';
-import { usePageStore } from './pageStore';
+import { SearchField } from './SearchField';
 import { useSectionSettings } from './useSectionSettings';
 
 interface Colors {
@@ -81,23 +80,6 @@ const RightEdge = styled.div`
   right: 1em;
 `;
 
-const SearchBox = styled.input<Colors>`
-  flex: 0 1 15%;
-  min-width: 48px;
-  margin-left: 10px;
-  padding: 2px 4px;
-  border-radius: 2px;
-  border: none;
-  outline: none;
-  color: ${(p) => p.$foreground};
-  background: ${(p) => p.$background};
-
-  &:focus-visible {
-    outline: ${FOCUS_RING};
-    outline-offset: 1px;
-  }
-`;
-
 const PAGE_BUTTONS: ReadonlyArray<{ page: PageKey; icon: IconType; label: TranslationKey }> = [
   { page: 'Proc', icon: BsCpu, label: 'navbar.processes' },
   { page: 'Performance', icon: BsSpeedometer2, label: 'navbar.performance' },
@@ -125,8 +107,6 @@ export function Navbar(props: NavbarProps) {
     props;
   const { t } = useTranslation();
   const { config } = useSectionSettings('navbar');
-  const processSearch = usePageStore((s) => s.processSearch);
-  const setProcessSearch = usePageStore((s) => s.setProcessSearch);
   const colors = buttonColors(config);
 
   return (
@@ -164,24 +144,14 @@ export function Navbar(props: NavbarProps) {
       {page === 'Proc' && (
         <>
           {searchOpen && (
-            <SearchBox
-              $background={config.navbar_search_background_color}
-              $foreground={config.navbar_search_foreground_color}
-              ref={searchBox}
-              data-role="search-box"
-              type="text"
-              aria-label={t('navbar.search.toggle')}
-              autoFocus
-              onKeyDown={(e) => {
-                if (e.key !== 'Escape') return;
-                e.preventDefault();
-                onCloseSearch();
-              }}
+            <SearchField
+              inputRef={searchBox}
+              background={config.navbar_search_background_color}
+              foreground={config.navbar_search_foreground_color}
+              label={t('navbar.search.toggle')}
               placeholder={t('navbar.search.placeholder')}
-              // The query words the box takes, shown on hover and read out as its description.
-              title={t('navbar.search.syntax')}
-              value={processSearch}
-              onChange={(e) => setProcessSearch(e.target.value)}
+              hint={t('navbar.search.syntax')}
+              onEscape={onCloseSearch}
             />
           )}
           <RightEdge>

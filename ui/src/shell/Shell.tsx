@@ -13,6 +13,7 @@ import { Navbar } from './Navbar';
 import { useConnection } from './useConnection';
 import { isFindShortcut, START_PAGE, shortcutTarget, type PageKey } from './pages';
 import { usePageStore } from './pageStore';
+import { useWindowHidden } from './windowSight';
 
 const Frame = styled.div`
   width: 100%;
@@ -55,6 +56,8 @@ export function Shell({ pages }: { pages: PageTable }) {
   const setConnectionDown = usePageStore((s) => s.setConnectionDown);
   useEffect(() => setConnectionDown(stale), [stale, setConnectionDown]);
   const [bannerHeight, setBannerHeight] = useState(0);
+  // The global style pauses every animation inside a hidden window.
+  const hidden = useWindowHidden();
 
   const closeSearch = useCallback(() => {
     setSearchOpen(false);
@@ -111,7 +114,7 @@ export function Shell({ pages }: { pages: PageTable }) {
   // Keyed by page, so a page shown again starts from nothing.
   const Page = pages[page];
   return (
-    <Frame>
+    <Frame data-window-hidden={hidden || undefined}>
       <Navbar
         page={page}
         searchOpen={searchOpen}

@@ -17,6 +17,7 @@ import type {
   HwMonData,
   LanguageConfig,
   Memory,
+  MomentQuery,
   NavbarConfig,
   NetworkRecord,
   PerformanceConfig,
@@ -63,7 +64,7 @@ export interface Commands {
     args: { series: string[]; from: number; to: number; points: number };
     answer: HistorySeries[];
   };
-  get_processes_at: { args: { time: number }; answer: ProcessesAt };
+  get_processes_at: { args: MomentQuery; answer: ProcessesAt };
   /** Asks for a file with the desktop's save dialog and writes the range there as CSV: answers
    * the path written, or null when the user cancelled. Only the window has it. */
   export_history: {

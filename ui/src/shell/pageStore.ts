@@ -1,5 +1,16 @@
 import { create } from 'zustand';
 
+/** A word of the process search that the filter leaves out: where it stands, and why. */
+export interface SearchMark {
+  /** The word as it stands in the search text, at [start, end). */
+  word: string;
+  start: number;
+  end: number;
+  reason: string;
+}
+
+export const NO_MARKS: readonly SearchMark[] = [];
+
 /**
  * Values that more than one page element reads, kept for the life of the page (never saved).
  * Read single fields so an element redraws only when its field changes:
@@ -21,6 +32,8 @@ export interface PageStore {
    * last ones received, to be read, not acted on.
    */
   connectionDown: boolean;
+  /** Set by the processes page, which reads the search; drawn by the search box. */
+  processSearchMarks: readonly SearchMark[];
   setCpu: (cpu: number[]) => void;
   setMemory: (memory: number[]) => void;
   setMaxMemory: (maxMemory: number) => void;
@@ -29,6 +42,7 @@ export interface PageStore {
   setEthernetSpeed: (download: number[], upload: number[]) => void;
   setProcessSearch: (text: string) => void;
   setConnectionDown: (down: boolean) => void;
+  setProcessSearchMarks: (marks: readonly SearchMark[]) => void;
 }
 
 export const usePageStore = create<PageStore>()((set) => ({
@@ -42,6 +56,7 @@ export const usePageStore = create<PageStore>()((set) => ({
   ethernetUploadSpeed: [],
   processSearch: '',
   connectionDown: false,
+  processSearchMarks: NO_MARKS,
   setCpu: (cpu) => set({ cpu }),
   setMemory: (memory) => set({ memory }),
   setMaxMemory: (maxMemory) => set({ maxMemory }),
@@ -51,4 +66,5 @@ export const usePageStore = create<PageStore>()((set) => ({
     set({ ethernetDownloadSpeed, ethernetUploadSpeed }),
   setProcessSearch: (processSearch) => set({ processSearch }),
   setConnectionDown: (connectionDown) => set({ connectionDown }),
+  setProcessSearchMarks: (marks) => set({ processSearchMarks: marks.length ? marks : NO_MARKS }),
 }));

@@ -1,5 +1,11 @@
 import { describe, expect, it } from 'vitest';
-import { formatDecimalUnits, lightenColor, toDecimalUnits } from './units';
+import {
+  formatDecimalUnits,
+  lightenColor,
+  processMemoryText,
+  processSpeedText,
+  toDecimalUnits,
+} from './units';
 
 describe('toDecimalUnits', () => {
   it.each([
@@ -25,6 +31,36 @@ describe('toDecimalUnits', () => {
 
   it('prints the value, a space and the unit', () => {
     expect(formatDecimalUnits(1500000)).toBe('1.5 MB');
+  });
+});
+
+// The process table's own texts come from the native side; these must read the same for the
+// same figures (its unit tests hold the same cases).
+describe('the process table units', () => {
+  it.each([
+    [0, '0 Kb'],
+    [1000 * 1024, '1000 Kb'],
+    [1004 * 1024, '0.98 Mb'],
+    [1152 * 1024, '1.12 Mb'],
+    [1408 * 1024, '1.38 Mb'],
+    [524_288_000, '500.00 Mb'],
+    [1_000_000 * 1024, '976.56 Mb'],
+    [1_200_000 * 1024, '1.14 Gb'],
+    [1023, '0 Kb'],
+  ])('%d bytes resident read %s', (bytes, text) => {
+    expect(processMemoryText(bytes)).toBe(text);
+  });
+
+  it.each([
+    [0, '0.00 B/s'],
+    [1023, '1023.00 B/s'],
+    [1024, '1.00 Kb/s'],
+    [12_000, '11.72 Kb/s'],
+    [1_048_576, '1.00 Mb/s'],
+    [1_073_741_824, '1.00 Gb/s'],
+    [Number.NaN, '0.00 B/s'],
+  ])('%d bytes per second read %s', (speed, text) => {
+    expect(processSpeedText(speed)).toBe(text);
   });
 });
 

@@ -35,6 +35,35 @@ export function formatDecimalUnits(bytes: number | string | null | undefined): s
   return `${value} ${unit}`;
 }
 
+// Two decimals as the native side prints them (C's printf): an exact half, as 1.125 is, goes
+// to the even digit, where toFixed would round it up.
+function printfTwoDecimals(x: number): string {
+  const hundredths = x * 100;
+  const floor = Math.floor(hundredths);
+  if (hundredths - floor === 0.5 && floor % 2 === 0) return (floor / 100).toFixed(2);
+  return x.toFixed(2);
+}
+
+/**
+ * A resident size in bytes as the process table writes it: whole KiB up to 1000 ("812 Kb"),
+ * then MiB ("500.00 Mb") above 1000 KiB and GiB above 1000000 KiB.
+ */
+export function processMemoryText(bytes: number): string {
+  const kib = Math.floor(Math.max(0, Number.isFinite(bytes) ? bytes : 0) / 1024);
+  if (kib > 1_000_000) return `${printfTwoDecimals(kib / 1024 / 1024)} Gb`;
+  if (kib > 1_000) return `${printfTwoDecimals(kib / 1024)} Mb`;
+  return `${kib} Kb`;
+}
+
+/** A speed in bytes per second as the process table writes it: "12.00 Kb/s", "0.00 B/s". */
+export function processSpeedText(bytesPerSecond: number): string {
+  const v = Number.isFinite(bytesPerSecond) ? bytesPerSecond : 0;
+  if (v >= 1024 ** 3) return `${printfTwoDecimals(v / 1024 ** 3)} Gb/s`;
+  if (v >= 1024 ** 2) return `${printfTwoDecimals(v / 1024 ** 2)} Mb/s`;
+  if (v >= 1024) return `${printfTwoDecimals(v / 1024)} Kb/s`;
+  return `${printfTwoDecimals(v)} B/s`;
+}
+
 /**
  * Lightens a CSS colour: adds `amount` (0 to 1) to its HSL lightness, clamped to 0..1, and
  * converts back to RGB with each channel rounded. A colour that cannot be parsed (a hand-edited

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, renderHook } from '@testing-library/react';
+import { act, cleanup, renderHook } from '@testing-library/react';
 import { installFakeHost, type FakeHost } from './testing/fakeHost';
+import { setWindowHidden } from './testing/fakeWindow';
 import { MAX_TIMER_MS, timerDelay, usePolling } from './usePolling';
 
 let host: FakeHost;
@@ -11,6 +12,9 @@ beforeEach(() => {
   posted = host.posted;
 });
 afterEach(() => {
+  // Hooks left mounted would all start over when a later test shows the window again.
+  cleanup();
+  delete window.__quorvane_window_hidden;
   vi.useRealTimers();
   vi.restoreAllMocks();
 });
@@ -167,6 +171,43 @@ describe('usePolling with arguments and a stop condition', () => {
     await host.fail(posted[0], 'gone');
     expect(onError).toHaveBeenCalledWith('gone');
     expect(errors).not.toHaveBeenCalled();
+  });
+});
+
+describe('usePolling in a hidden window', () => {
+  it.each(['every period', 'after answer'] as const)(
+    'on schedule "%s" asks nothing while hidden, drops answers then due, and calls at once when shown',
+    async (schedule) => {
+      const seen: unknown[] = [];
+      renderHook(() => usePolling('get_sensors', 1000, (d) => void seen.push(d), { schedule }));
+      expect(posted).toHaveLength(1);
+      setWindowHidden(true);
+      await host.answer(posted[0], 'while hidden');
+      act(() => void vi.advanceTimersByTime(60000));
+      expect(posted).toHaveLength(1);
+      expect(seen).toEqual([]);
+      setWindowHidden(false);
+      expect(posted).toHaveLength(2);
+      await host.answer(posted[1], 'shown');
+      act(() => void vi.advanceTimersByTime(1000));
+      expect(posted).toHaveLength(3);
+      expect(seen).toEqual(['shown']);
+    },
+  );
+
+  it('starts nothing in a window that is already hidden, nor for a hidden document', () => {
+    window.__quorvane_window_hidden = true;
+    const { unmount } = renderHook(() => usePolling('get_sensors', 1000, () => undefined));
+    act(() => void vi.advanceTimersByTime(5000));
+    expect(posted).toHaveLength(0);
+    unmount();
+    delete window.__quorvane_window_hidden;
+    const visibility = vi.spyOn(document, 'visibilityState', 'get').mockReturnValue('hidden');
+    renderHook(() => usePolling('get_sensors', 1000, () => undefined));
+    expect(posted).toHaveLength(0);
+    visibility.mockReturnValue('visible');
+    act(() => void document.dispatchEvent(new Event('visibilitychange')));
+    expect(posted).toHaveLength(1);
   });
 });
 

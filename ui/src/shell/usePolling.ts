@@ -1,6 +1,7 @@
 import { useEffect, useRef } from 'react';
 import { callCommand } from './callCommand';
 import type { ArgsCommand, CommandAnswer, CommandArgs, CommandName } from './commands';
+import { useWindowHidden } from './windowSight';
 
 /**
  * When the next call is made:
@@ -50,10 +51,11 @@ export function timerDelay(period: number): number {
 
 /**
  * The polling rule: calls `command` (with `options.args`) at once and then every `period`
- * milliseconds (see `PollSchedule`) while the calling element is shown and `options.stopped` is
- * not true. New arguments, a new period, a new `restartOn` or the stop condition turning false
- * stop the timer, call at once and start a new timer. Answers that arrive after the element is
- * gone (or after polling started over or stopped) are dropped; `signal` tells `onData` when that
+ * milliseconds (see `PollSchedule`) while the calling element is shown, the window is not hidden
+ * (windowSight.ts) and `options.stopped` is not true. New arguments, a new period, a new
+ * `restartOn`, the stop condition turning false or the window being shown again stop the timer,
+ * call at once and start a new timer. Answers that arrive after the element is gone (or after
+ * polling started over or stopped) are dropped; `signal` tells `onData` when that
  * happened while it was still at work. Failures are logged and the previous data is kept.
  *
  * `period` may be a function: it is read each time a timer is armed, and a new function does not
@@ -73,7 +75,10 @@ export function usePolling<K extends CommandName>(
     latest.current = { onData, options, period };
   });
 
-  const { stopped = false, schedule = 'every period' } = options;
+  // A hidden window asks nothing: nobody sees the answers, and the recorder keeps the history.
+  const hidden = useWindowHidden();
+  const { schedule = 'every period' } = options;
+  const stopped = (options.stopped ?? false) || hidden;
   // Arguments and restart values are compared by their JSON text: a new object with the same
   // values on every draw changes nothing.
   const argsText = options.args === undefined ? undefined : JSON.stringify(options.args);

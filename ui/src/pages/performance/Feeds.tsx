@@ -1,6 +1,7 @@
 // The page's polls: one per command and period, shared by every element that shows its data.
 // Each answer goes through a pure step of state.ts into the page's store; the histories the
-// sidebar draws are then copied into the shared PageStore.
+// sidebar draws are then copied into the shared PageStore. A window shown again after being
+// hidden first fills the histories from the recorded history, then polls again.
 import { useEffect } from 'react';
 import { usePageStore } from '../../shell/pageStore';
 import { usePolling } from '../../shell/usePolling';
@@ -16,6 +17,7 @@ import {
   type PerformanceState,
 } from './state';
 import { applyAnswer, usePerformance, type PerformanceStore } from './store';
+import { useGapFill } from './useGapFill';
 
 interface FeedsProps {
   store: PerformanceStore;
@@ -28,20 +30,26 @@ export function Feeds({ store, period, processesPeriod }: FeedsProps) {
     <A,>(step: (s: PerformanceState, answer: A) => PerformanceState) =>
     (answer: A) =>
       applyAnswer(store, step, answer);
+  const stopped = useGapFill(store, period);
 
-  usePolling('get_interfaces', period, feed(withInterfaces));
-  usePolling('get_cpu_informations', period, feed(withCpu));
-  usePolling('get_total_usages', processesPeriod, feed(withTotalUsage));
+  usePolling('get_interfaces', period, feed(withInterfaces), { stopped });
+  usePolling('get_cpu_informations', period, feed(withCpu), { stopped });
+  usePolling('get_total_usages', processesPeriod, feed(withTotalUsage), { stopped });
   usePolling('get_mem_info', period, feed(withMemory), {
     errorText: 'Error fetching memory data:',
+    stopped,
   });
   // A failed GPU call makes the placeholder the record, like an empty answer.
   usePolling('get_gpu_informations', period, feed(withGpu), {
     errorText: 'Error fetching GPU data:',
     onError: () => applyAnswer(store, withGpu, undefined),
+    stopped,
   });
-  usePolling('get_network', period, feed(withNetwork));
-  usePolling('get_disks', period, feed(withDisks), { errorText: 'useDiskData › fetchOnce error' });
+  usePolling('get_network', period, feed(withNetwork), { stopped });
+  usePolling('get_disks', period, feed(withDisks), {
+    errorText: 'useDiskData › fetchOnce error',
+    stopped,
+  });
   return null;
 }
 

@@ -1,6 +1,6 @@
 import { useCallback, useContext, useEffect, useRef } from 'react';
 import { buildChart, type LineChart } from './chart';
-import { nextLabels } from './clock';
+import { labelsThrough } from './clock';
 import { lastOf, SHORT_HISTORY } from './history';
 import { GraphShownContext, usePerformanceSettings } from './store';
 import type { GraphClock } from './useGraphClock';
@@ -58,12 +58,17 @@ export function HistoryGraph({
     };
   }, [colour, secondColour, maxValue]);
 
-  // One step of the graph: the label of the clock's current tick and the last samples.
+  // The tick of the graph's last step: a clock that jumped several ticks (a window shown again)
+  // gets a label for each.
+  const lastTick = useRef(clock.tick);
+
+  // One step of the graph: the labels up to the clock's current tick and the last samples.
   const step = useCallback(() => {
     const c = chart.current;
     if (!c) return;
     const now = latest.current;
-    c.data.labels = nextLabels(c.data.labels ?? [], clock.tick, now.period);
+    c.data.labels = labelsThrough(c.data.labels ?? [], lastTick.current, clock.tick, now.period);
+    lastTick.current = clock.tick;
     c.data.datasets[0].data = lastOf(now.firstGraphValue, SHORT_HISTORY);
     c.data.datasets[1].data = lastOf(now.secondGraphValue, SHORT_HISTORY);
     // A hidden chart keeps its old size, so Chart.js would still paint it: skip the redraw.

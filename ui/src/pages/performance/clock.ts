@@ -13,3 +13,22 @@ export function nextLabels(labels: readonly string[], tick: number, periodMs: nu
   kept.push(clockLabel(tick, periodMs));
   return kept;
 }
+
+/**
+ * The labels after the graph's clock went from `lastTick` to `tick`: one label for each tick
+ * passed (several after a hidden window shown again), or the label of `tick` once more when
+ * none passed (a step for the same tick).
+ */
+export function labelsThrough(
+  labels: readonly string[],
+  lastTick: number,
+  tick: number,
+  periodMs: number,
+): string[] {
+  if (tick <= lastTick) return nextLabels(labels, tick, periodMs);
+  let out = labels.slice();
+  for (let t = Math.max(lastTick + 1, tick - LABEL_COUNT + 1); t <= tick; t++) {
+    out = nextLabels(out, t, periodMs);
+  }
+  return out;
+}

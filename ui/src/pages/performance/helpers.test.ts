@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { clockLabel, nextLabels } from './clock';
+import { clockLabel, labelsThrough, nextLabels } from './clock';
 import { updateDiskHistories, NO_DISKS, type DiskHistories } from './diskHistory';
 import { appendBounded, decimalOrZero, leadingInteger } from './history';
 import { pickInterface, sampleFor } from './network';
@@ -121,6 +121,18 @@ describe('graph clock labels', () => {
     expect(labels).toHaveLength(20);
     expect(labels[0]).toBe('2s');
     expect(labels[19]).toBe('40s');
+  });
+
+  it.each([
+    // last tick, tick, labels added
+    [3, 4, ['4s']],
+    [3, 3, ['3s']], // a step for the same tick
+    [3, 6, ['4s', '5s', '6s']], // a clock that jumped after a hidden window
+    [3, 100, Array.from({ length: 20 }, (_, i) => `${81 + i}s`)],
+  ])('from tick %d to %d adds %j', (last, tick, added) => {
+    const before = ['2s', '3s'];
+    const want = [...before, ...added].slice(-20);
+    expect(labelsThrough(before, last, tick, 1000)).toEqual(want);
   });
 });
 

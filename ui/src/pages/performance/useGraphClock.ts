@@ -1,5 +1,6 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { timerDelay } from '../../shell/usePolling';
+import { useWindowHidden } from '../../shell/windowSight';
 
 /**
  * A graph clock: its tick is 0 when its owner is created and one more every period. The graphs
@@ -14,7 +15,8 @@ export interface GraphClock {
 
 /** A clock that ticks only when told to: the timer of `useGraphClock` drives it (and tests do). */
 export interface DrivenClock extends GraphClock {
-  advance(): void;
+  /** Moves the tick on by `ticks` (one by default) and calls the listeners once. */
+  advance(ticks?: number): void;
 }
 
 export function createGraphClock(): DrivenClock {
@@ -27,23 +29,40 @@ export function createGraphClock(): DrivenClock {
         listeners.delete(listener);
       };
     },
-    advance() {
-      clock.tick += 1;
+    advance(ticks = 1) {
+      clock.tick += ticks;
       for (const listener of [...listeners]) listener();
     },
   };
   return clock;
 }
 
+/** The whole periods in `elapsedMs`: the ticks a clock stopped for that long has missed. */
+export function missedTicks(elapsedMs: number, period: number): number {
+  return Math.max(0, Math.floor(elapsedMs / timerDelay(period)));
+}
+
 /**
  * The clock of the calling element, ticking every `period` milliseconds while the element is
- * shown. A new period restarts the timer and the count goes on.
+ * shown. A new period restarts the timer and the count goes on. In a hidden window it stops, so
+ * nothing is drawn; shown again, it moves on at once by the ticks it missed.
  */
 export function useGraphClock(period: number): GraphClock {
   const [clock] = useState(createGraphClock);
+  const hidden = useWindowHidden();
+  const hiddenAt = useRef<number | null>(null);
   useEffect(() => {
+    if (hidden) {
+      hiddenAt.current ??= Date.now();
+      return undefined;
+    }
+    if (hiddenAt.current !== null) {
+      const missed = missedTicks(Date.now() - hiddenAt.current, period);
+      hiddenAt.current = null;
+      if (missed > 0) clock.advance(missed);
+    }
     const timer = setInterval(() => clock.advance(), timerDelay(period));
     return () => clearInterval(timer);
-  }, [clock, period]);
+  }, [clock, period, hidden]);
   return clock;
 }

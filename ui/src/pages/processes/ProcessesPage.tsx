@@ -15,9 +15,11 @@ import { ProcessTable } from './table/ProcessTable';
 import { PageArea } from './styles';
 import { computeSums } from './table/sums';
 import { nextSort, sortRows } from './table/sorting';
-import { toggleSelection, type Selection } from './selection';
+import { processKey, toggleSelection, type Selection } from './selection';
 import { EMPTY_TOTALS, INITIAL_SORT, type SortState } from './types';
 import { useTreeView } from './useTreeView';
+import { useSearchMarks } from './search/useSearchMarks';
+import { searchSettled } from './search/query';
 import { ViewBar } from './tree/ViewBar';
 
 // Only object rows can be drawn; anything else in the answer is passed over.
@@ -50,6 +52,7 @@ export function ProcessesPage() {
   const { config } = useSectionSettings('processes');
   const search = usePageStore((s) => s.processSearch);
   const connectionDown = usePageStore((s) => s.connectionDown);
+  useSearchMarks(search);
 
   const [rows, setRows] = useState<readonly ProcessRow[]>([]);
   const [totals, setTotals] = useState<TotalUsage>(EMPTY_TOTALS);
@@ -101,8 +104,14 @@ export function ProcessesPage() {
 
   // Where the selected process is now. When a refresh no longer lists it, the filter hides it or
   // its node is closed, the selection ends for good (it does not come back with the row), and
-  // the bar hides in this very draw.
-  if (selection !== null && selected === null) setSelection(null);
+  // the bar hides in this very draw. A search still being typed (`cpu>` on the way to `cpu>50`)
+  // only hides it: nothing acts on it meanwhile, and it shows again if the finished search keeps
+  // the process.
+  const settled = useMemo(() => searchSettled(search), [search]);
+  const held =
+    !settled && selection !== null && sorted.some((row) => processKey(row) === selection);
+  if (selection !== null && selected === null && !held) setSelection(null);
+  const shownSelection = selected === null ? null : selection;
 
   const onKill = () => {
     if (selected === null || !acting) return;
@@ -130,7 +139,7 @@ export function ProcessesPage() {
 
   const scroller = useRef<HTMLDivElement>(null);
   const actions = useRowActions({
-    selection,
+    selection: shownSelection,
     setSelection,
     displayed,
     period,
@@ -177,9 +186,9 @@ export function ProcessesPage() {
       {rows.length > 0 && displayed.length === 0 && (
         <EmptyNote role="search" text={t('proc.no_match')} />
       )}
-      {selected !== null && selection !== null && (
+      {selected !== null && shownSelection !== null && (
         <KillBar
-          pid={selection}
+          pid={shownSelection}
           name={rowName(displayed[selected])}
           headBackground={colors.headBackground}
           bodyBackground={colors.bodyBackground}

@@ -2,13 +2,15 @@
 // tests' handlers): forty minutes of samples every 2 s ending at `now`, a five-minute gap while
 // the machine was off, and a ten-second processor spike six minutes ago with its busy process.
 // It answers `get_history_span`, `get_history` and `get_processes_at` as the program does,
-// reducing each series to the asked number of points with the least and greatest kept.
+// reducing each series to the asked number of points (each at its bucket's start) with the least
+// and greatest kept, and answering a bucket's window with its peak sample.
 import type {
   HistoryPoint,
   HistoryProcess,
   HistorySeries,
   HistorySpan,
   HistoryUnit,
+  MomentQuery,
   ProcessesAt,
 } from '../../contract';
 
@@ -22,7 +24,7 @@ export interface FakeHistory {
   /** The gap: the last sample before it and the first after it. */
   gap: { from: number; to: number };
   history(args: { series: string[]; from: number; to: number; points: number }): HistorySeries[];
-  processesAt(args: { time: number }): ProcessesAt;
+  processesAt(args: MomentQuery): ProcessesAt;
 }
 
 const SERIES: Record<string, { unit: HistoryUnit; value: (t: number, spike: boolean) => number }> =
@@ -106,7 +108,7 @@ export function fakeHistory(now: number): FakeHistory {
   function reduce(name: string, from: number, to: number, points: number): HistoryPoint[] {
     const series = SERIES[name];
     const count = Math.max(1, Math.min(1000, Math.floor(points)));
-    const width = Math.max(PERIOD, (to - from) / count);
+    const width = Math.max(PERIOD, Math.ceil((to - from) / count));
     const out: HistoryPoint[] = [];
     for (let start = from; start < to; start += width) {
       const values: number[] = [];
@@ -117,7 +119,7 @@ export function fakeHistory(now: number): FakeHistory {
       ) {
         if (recorded(t)) values.push(series.value(t, inSpike(t)));
       }
-      const t = Math.round(start + width / 2);
+      const t = start;
       if (values.length === 0) out.push({ t, avg: null, min: null, max: null });
       else
         out.push({
@@ -147,7 +149,20 @@ export function fakeHistory(now: number): FakeHistory {
         return { name, unit: SERIES[name].unit, points: reduce(name, from, to, points) };
       });
     },
-    processesAt({ time }) {
+    processesAt(query) {
+      if ('from' in query) {
+        // The sample of the window where the series is highest, the earliest of equals.
+        let peak: number | null = null;
+        for (let t = Math.ceil(query.from / PERIOD) * PERIOD; t < query.to; t += PERIOD) {
+          if (!recorded(t)) continue;
+          const value = SERIES[query.series].value(t, inSpike(t));
+          if (peak === null || value > SERIES[query.series].value(peak, inSpike(peak))) peak = t;
+        }
+        if (peak === null) throw new Error(`no sample of \`${query.series}\` in the window`);
+        const busy = inSpike(peak) ? [BURNER, ...QUIET] : QUIET;
+        return { time: peak, processes: busy.map((p, i) => ({ ...p, rank: i + 1 })) };
+      }
+      const { time } = query;
       let t = Math.min(newest, Math.max(oldest, Math.round(time / PERIOD) * PERIOD));
       // No sample in the gap: the nearest is on its edge.
       if (!recorded(t)) t = t - gap.from < gap.to - t ? gap.from : gap.to;

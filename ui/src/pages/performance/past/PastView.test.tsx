@@ -9,6 +9,7 @@ import type { PastChartOptions } from './pastChart';
 import { PastView } from './PastView';
 import { seriesForView } from './series';
 import { clockText } from './format';
+import type { PastRange } from './ranges';
 
 // A stand-in for the Chart.js chart: keeps the options (to point and click as a person would)
 // and what it was last asked to draw.
@@ -48,10 +49,10 @@ beforeEach(() => {
   host = installFakeHost();
 });
 
-function view(name = 'CPU') {
+function view(name = 'CPU', range: PastRange = '15m') {
   return render(
     <PerformanceSettingsContext.Provider value={performanceDefaults}>
-      <PastView range="15m" series={seriesForView(name)} />
+      <PastView range={range} series={seriesForView(name)} />
     </PerformanceSettingsContext.Provider>,
   );
 }
@@ -159,13 +160,43 @@ describe('a past range', () => {
       'stress-ng',
       'alice',
       '99.3 %',
-      '4.2 MB',
-      '0 B/s',
-      '0 B/s',
+      // The process table's units: 4200000 bytes are 4101 KiB.
+      '4.00 Mb',
+      '0.00 B/s',
+      '0.00 B/s',
     ]);
 
     // Pointing off the line (before the oldest sample) reads nothing; a click there opens nothing.
     act(() => chart.options.onPoint(Date.now() - 50 * 60_000));
     expect(document.querySelector('[data-readout-time]')).toBeNull();
+  });
+
+  it('on the 24-hour range a click asks for its bucket and shows where the bucket peaked', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date(2026, 11, 15, 12, 0, 0));
+    const history = fakeHistory(Date.now());
+    view('CPU', '24h');
+    await host.answerHistory(last('get_history_span'), history);
+    const shown = last('get_history');
+    await host.answerHistory(shown, history);
+    const bucket = Math.ceil((Number(shown.to) - Number(shown.from)) / Number(shown.points));
+    // The drawn point whose bucket holds the spike: it starts well before the spike.
+    const times = graph().dataset.times!.split(' ').map(Number);
+    const start = times.filter((t) => t <= history.spike.from).at(-1)!;
+    expect(start + bucket).toBeGreaterThan(history.spike.to);
+    expect(history.spike.from - start).toBeGreaterThan(4000);
+
+    act(() => charts[charts.length - 1].options.onPick(start + bucket / 3));
+    const asked = last('get_processes_at');
+    expect(asked).toMatchObject({ from: start, to: start + bucket, series: 'cpu' });
+    expect(asked.time).toBeUndefined();
+    await host.answerHistory(asked, history);
+    // The panel names the spike's sample and its burner, not the moment the bucket starts.
+    const panel = document.querySelector('[data-moment-panel]')!;
+    const peak = Number(panel.getAttribute('data-time'));
+    expect(peak).toBeGreaterThanOrEqual(history.spike.from);
+    expect(peak).toBeLessThanOrEqual(history.spike.to);
+    expect(panel.querySelector('h3')?.textContent).toBe(`At ${clockText(peak)}`);
+    expect(panel.querySelector('tbody tr')?.getAttribute('data-process')).toBe('stress-ng');
   });
 });

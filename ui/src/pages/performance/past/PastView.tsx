@@ -4,10 +4,10 @@ import { usePerformanceSettings } from '../store';
 import { momentText, tickText, valueText } from './format';
 import { MomentPanel } from './MomentPanel';
 import { buildPastChart, showPast, type Marks, type PastChart } from './pastChart';
-import type { PastState } from './pastState';
+import { momentQuery, type PastState } from './pastState';
 import { nearestPoint, type DrawnPoint } from './points';
 import type { PastRange } from './ranges';
-import type { HistoryUnit } from '../../../contract';
+import type { HistoryUnit, MomentQuery } from '../../../contract';
 import type { ViewSeries } from './series';
 import { GraphBox, GraphNote, Readout, ReadoutValue } from './styles';
 import { usePastHistory } from './usePastHistory';
@@ -75,14 +75,17 @@ export function PastView({ range, series }: { range: PastRange; series: ViewSeri
   const chart = useRef<PastChart | null>(null);
   const state = usePastHistory(range, series, box);
   const [pointed, setPointed] = useState<number | null>(null);
-  const [picked, setPicked] = useState<number | null>(null);
+  // The drawn point clicked, and what its panel asks for, fixed when it was clicked: the graph's
+  // buckets move on as it follows the clock.
+  const [picked, setPicked] = useState<{ t: number; query: MomentQuery } | null>(null);
 
   // What the chart's handlers and its marks read on each event and draw.
-  const latest = useRef({ state, marks: { pointed, picked } as Marks });
+  const latest = useRef({ state, marks: { pointed, picked: null } as Marks });
   useEffect(() => {
-    latest.current = { state, marks: { pointed, picked } };
+    latest.current = { state, marks: { pointed, picked: picked?.t ?? null } };
     chart.current?.draw();
   });
+  const pick = (t: number) => setPicked({ t, query: momentQuery(latest.current.state, t) });
 
   const unit = state.kind === 'ready' ? state.series[0]?.unit : undefined;
   const language = i18n.language;
@@ -98,7 +101,7 @@ export function PastView({ range, series }: { range: PastRange; series: ViewSeri
       onPoint: (at) => setPointed(snap(at)),
       onPick: (at) => {
         const near = snap(at);
-        if (near !== null) setPicked(near);
+        if (near !== null) pick(near);
       },
       marks: () => latest.current.marks,
     });
@@ -126,7 +129,7 @@ export function PastView({ range, series }: { range: PastRange; series: ViewSeri
       setPointed(times[Math.min(times.length - 1, Math.max(0, next))]);
     } else if ((e.key === 'Enter' || e.key === ' ') && pointed !== null) {
       e.preventDefault();
-      setPicked(pointed);
+      pick(pointed);
     }
   };
 
@@ -168,7 +171,7 @@ export function PastView({ range, series }: { range: PastRange; series: ViewSeri
         <canvas ref={canvas} style={ready ? undefined : { visibility: 'hidden' }} />
         {!ready && <GraphNote data-empty="history">{noteOf(state, t)}</GraphNote>}
       </GraphBox>
-      {picked !== null && <MomentPanel time={picked} onClose={() => setPicked(null)} />}
+      {picked !== null && <MomentPanel query={picked.query} onClose={() => setPicked(null)} />}
     </>
   );
 }

@@ -1,19 +1,26 @@
 // Texts of the past graph: times in the desktop's local time zone, and recorded values.
 import { formatDecimalUnits } from '../../../shell/units';
 import type { HistoryUnit } from '../../../contract';
+import { repeatedHourMark } from './ticks';
 
 const two = (n: number) => String(n).padStart(2, '0');
 
-/** A time of day, local, on the 24-hour clock: "14:03:12". */
-export function clockText(t: number): string {
-  const d = new Date(t);
-  return `${two(d.getHours())}:${two(d.getMinutes())}:${two(d.getSeconds())}`;
+// " UTC+2" after a time of the hour the local clock reads twice (when the clocks go back).
+function markOf(t: number): string {
+  const mark = repeatedHourMark(t);
+  return mark ? ` ${mark}` : '';
 }
 
-/** Hours and minutes, local: "14:03". */
+/** A time of day, local, on the 24-hour clock: "14:03:12" ("02:30:00 UTC+1" when repeated). */
+export function clockText(t: number): string {
+  const d = new Date(t);
+  return `${two(d.getHours())}:${two(d.getMinutes())}:${two(d.getSeconds())}${markOf(t)}`;
+}
+
+/** Hours and minutes, local: "14:03" ("02:30 UTC+1" when repeated). */
 export function shortClockText(t: number): string {
   const d = new Date(t);
-  return `${two(d.getHours())}:${two(d.getMinutes())}`;
+  return `${two(d.getHours())}:${two(d.getMinutes())}${markOf(t)}`;
 }
 
 /** A day in the page's language, local: "15 Dec" in English. */

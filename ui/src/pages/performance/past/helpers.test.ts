@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { clockText, dayText, momentText, tickText, valueText } from './format';
-import { gapLimit, nearestPoint, peakOf, toLine, type DrawnPoint } from './points';
+import { gapLimit, nearestPoint, peakOf, stretchSpans, toLine, type DrawnPoint } from './points';
 import { pointsFor, rangeWindow, refreshPeriod, type PastRange } from './ranges';
 import type { HistoryPoint } from '../../../contract';
 import { recordedSeries, seriesForView } from './series';
@@ -135,6 +135,18 @@ describe('points to a drawn line', () => {
     [31000, 30000],
   ])('pointing at %d finds the point at %j', (t, found) => {
     expect(nearestPoint(line, t, 5000)?.t ?? null).toBe(found);
+  });
+
+  it.each([
+    ['nothing', [], []],
+    ['a point alone spans nothing', [d(0, 1)], [0]],
+    [
+      'each stretch between breaks spans its own first to last point',
+      [d(0, 1), d(2000, 2), d(4000, 3), null, d(30000, 4), null, d(60000, 5), d(61000, 5)],
+      [4000, 4000, 4000, 0, 0, 0, 1000, 1000],
+    ],
+  ] as const)('the stretches of a line: %s', (_, line, spans) => {
+    expect(stretchSpans([...line])).toEqual(spans);
   });
 
   it('the peak is the greatest maximum, not the greatest mean', () => {

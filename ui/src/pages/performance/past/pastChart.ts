@@ -2,11 +2,17 @@
 // value of every point, and the mean as a line over it; breaks where nothing was recorded. The
 // x axis is time (milliseconds) with round local-time ticks; a vertical line marks the moment
 // under the pointer and the one picked.
-import { Chart, type ChartConfiguration, type ChartDataset, type Plugin } from 'chart.js';
+import {
+  Chart,
+  type ChartConfiguration,
+  type ChartDataset,
+  type Plugin,
+  type ScriptableContext,
+} from 'chart.js';
 // The live graphs' module registers the Chart.js parts both kinds of graph use.
 import '../chart';
 import { areaColour } from '../format';
-import type { Line } from './points';
+import { stretchSpans, type Line } from './points';
 import { tickStep, timeTicks } from './ticks';
 
 type XY = { x: number; y: number | null };
@@ -124,6 +130,11 @@ export function buildPastChart(canvas: HTMLCanvasElement, options: PastChartOpti
   return new Chart(canvas, config);
 }
 
+// A stretch of line narrower than this many pixels is drawn as dots (a few recorded minutes on a
+// month's graph are one or two points a pixel apart), so every bucket that holds samples shows.
+const DOT_BELOW_PX = 6;
+const DOT_RADIUS = 3;
+
 const xy = (line: Line, pick: 'avg' | 'min' | 'max'): XY[] =>
   line.map((p, i) =>
     p
@@ -142,13 +153,24 @@ export function showPast(
   const datasets: ChartDataset<'line', XY[]>[] = [];
   lines.forEach((line, i) => {
     const colour = colours[i % colours.length];
+    const spans = stretchSpans(line);
+    // Read on each draw, at the chart's width then.
+    const dotRadius = (c: ScriptableContext<'line'>) => {
+      const { left, right } = c.chart.chartArea ?? { left: 0, right: 0 };
+      const span = spans[c.dataIndex];
+      if (line[c.dataIndex] === null || span === undefined || !(right > left)) return 0;
+      return (span / Math.max(1, to - from)) * (right - left) < DOT_BELOW_PX ? DOT_RADIUS : 0;
+    };
     const thin = { pointRadius: 0, borderWidth: 1, tension: 0, borderColor: areaColour(colour) };
     datasets.push(
       { ...thin, data: xy(line, 'max'), fill: false },
       { ...thin, data: xy(line, 'min'), fill: '-1', backgroundColor: areaColour(colour) },
       {
         data: xy(line, 'avg'),
-        pointRadius: 0,
+        pointRadius: dotRadius,
+        pointHoverRadius: dotRadius,
+        pointBackgroundColor: colour,
+        pointBorderWidth: 0,
         borderWidth: 2,
         tension: 0,
         borderColor: colour,

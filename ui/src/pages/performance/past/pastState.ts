@@ -1,6 +1,6 @@
 // What a past graph shows, from the answers of `get_history_span` and `get_history`.
-import { gapLimit, hasValues, toLine, type Line } from './points';
-import type { HistorySeries, HistorySpan, HistoryUnit } from '../../../contract';
+import { bucketWidth, gapLimit, hasValues, toLine, type Line } from './points';
+import type { HistorySeries, HistorySpan, HistoryUnit, MomentQuery } from '../../../contract';
 import { recordedSeries, type ViewSeries } from './series';
 
 export interface DrawnSeries {
@@ -26,6 +26,10 @@ export type PastState =
       to: number;
       /** Neighbours further apart than this are drawn with a gap between them. */
       limit: number;
+      /** The history's sampling period. */
+      period: number;
+      /** How long a drawn point's time bucket lasts, from its time (the bucket's start). */
+      bucket: number;
       series: DrawnSeries[];
     };
 
@@ -70,5 +74,18 @@ export function pastState(
   }
   series.sort((a, b) => wanted.names.indexOf(a.name) - wanted.names.indexOf(b.name));
   if (!series.some((s) => hasValues(s.line))) return { kind: 'nothing' };
-  return { kind: 'ready', from: window.from, to: window.to, limit, series };
+  const bucket = bucketWidth(span.period_ms, window.from, window.to, window.points);
+  const period = Number.isFinite(span.period_ms) && span.period_ms > 0 ? span.period_ms : 2000;
+  return { kind: 'ready', from: window.from, to: window.to, limit, period, bucket, series };
+}
+
+/**
+ * What to ask `get_processes_at` for the drawn point at `t`: where its bucket holds several
+ * samples, the one of them where the primary series peaked (the top the band draws there);
+ * where each point is one sample, the sample nearest `t`.
+ */
+export function momentQuery(state: PastState, t: number): MomentQuery {
+  if (state.kind !== 'ready' || !(state.bucket > state.period)) return { time: Math.round(t) };
+  const from = Math.round(t);
+  return { from, to: from + state.bucket, series: state.series[0].name };
 }

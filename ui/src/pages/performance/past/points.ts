@@ -28,6 +28,20 @@ export function gapLimit(samplePeriod: number, from: number, to: number, points:
 }
 
 /**
+ * How long the time bucket of each point `get_history` answers lasts, as the native side cuts
+ * them: the range shared by the points asked for, rounded up, and never shorter than a sample.
+ */
+export function bucketWidth(
+  samplePeriod: number,
+  from: number,
+  to: number,
+  points: number,
+): number {
+  const period = Number.isFinite(samplePeriod) && samplePeriod > 0 ? samplePeriod : 2000;
+  return Math.max(period, points > 0 ? Math.ceil((to - from) / points) : 0);
+}
+
+/**
  * The points of one series as the graph draws them: oldest first, the points without values
  * left out, and a break (null) wherever two neighbours lie more than `limit` apart. A point with
  * only a mean stands for its own least and greatest; bounds out of order are put in order.
@@ -77,4 +91,22 @@ export function peakOf(line: Line): DrawnPoint | null {
   let best: DrawnPoint | null = null;
   for (const p of line) if (p && (best === null || p.max > best.max)) best = p;
   return best;
+}
+
+/**
+ * For each entry of `line`, the time its stretch of line (the points between two breaks) spans:
+ * 0 for a point alone, and for a null the span of nothing. A stretch a few pixels wide or less
+ * draws no line a person can see, so its points are drawn as dots.
+ */
+export function stretchSpans(line: Line): number[] {
+  const spans = new Array<number>(line.length).fill(0);
+  let start = 0;
+  for (let i = 0; i <= line.length; i++) {
+    if (i < line.length && line[i] !== null) continue;
+    const first = line[start];
+    const last = line[i - 1];
+    if (i > start && first && last) spans.fill(last.t - first.t, start, i);
+    start = i + 1;
+  }
+  return spans;
 }

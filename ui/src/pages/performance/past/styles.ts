@@ -114,33 +114,49 @@ export const PanelDay = styled.span`
   margin-left: 8px;
 `;
 
-export const TableBox = styled.div`
-  overflow-x: auto;
-`;
-
+// The panel's table fits the panel at every width, never scrolling sideways: the columns share
+// the width in fixed parts, the name and user are cut with an ellipsis (the row's title and the
+// cell's own give them whole), and figures and headers wrap when their column is narrow.
 export const Table = styled.table`
   width: 100%;
+  table-layout: fixed;
   border-collapse: collapse;
   font-size: 13px;
+  col.rank {
+    width: 7%;
+  }
+  col.name {
+    width: 23%;
+  }
+  col.user {
+    width: 14%;
+  }
+  col.cpu {
+    width: 11%;
+  }
+  col.figure {
+    width: 15%;
+  }
   th {
     color: var(--perf-label);
     font-weight: 400;
     text-align: left;
-    padding: 3px 6px;
-    white-space: nowrap;
+    padding: 3px 4px;
+    overflow-wrap: anywhere;
+    vertical-align: bottom;
   }
   td {
-    padding: 3px 6px;
-    white-space: nowrap;
+    padding: 3px 4px;
     border-top: 1px solid #ffffff1a;
+    overflow-wrap: anywhere;
   }
   td.number,
   th.number {
     text-align: right;
   }
-  td.name {
-    max-width: 14em;
+  td.cut {
     overflow: hidden;
+    white-space: nowrap;
     text-overflow: ellipsis;
   }
   tbody tr:hover {

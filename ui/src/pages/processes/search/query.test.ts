@@ -1,9 +1,16 @@
 import { describe, expect, it } from 'vitest';
-import { parseQueryWord, parseSearch, searchRows, type Term } from './query';
+import {
+  parseQueryWord,
+  parseSearch,
+  searchRows,
+  searchSettled,
+  type Term,
+  type WordProblem,
+} from './query';
 import type { ProcessRow } from '../../../contract';
 
 describe('parseQueryWord', () => {
-  it.each<[string, Term | null]>([
+  it.each<[string, Term | WordProblem | null]>([
     ['user:root', { kind: 'contains', key: 'user', text: 'root' }],
     ['STATE:Zombie', { kind: 'contains', key: 'state', text: 'zombie' }], // case ignored
     ['name:a:b', { kind: 'contains', key: 'name', text: 'a:b' }],
@@ -15,31 +22,53 @@ describe('parseQueryWord', () => {
     ['mem<1.5g', { kind: 'compare', key: 'memory', read: 'size', op: '<', value: 1.5 * 1024 ** 2 }],
     ['read>=10Kb', { kind: 'compare', key: 'read_disk_usage', read: 'size', op: '>=', value: 10 }],
     ['write=2048', { kind: 'compare', key: 'write_disk_usage', read: 'size', op: '=', value: 2 }],
+    ['mem>1GiB', { kind: 'compare', key: 'memory', read: 'size', op: '>', value: 1024 ** 2 }],
+    ['mem<2mib', { kind: 'compare', key: 'memory', read: 'size', op: '<', value: 2048 }],
+    ['read>3KiB', { kind: 'compare', key: 'read_disk_usage', read: 'size', op: '>', value: 3 }],
+    ['mem>512b', { kind: 'compare', key: 'memory', read: 'size', op: '>', value: 0.5 }], // bytes
     // not queries, so plain text
     ['tmux:', null], // unknown field, and no value
     ['host:web1', null], // unknown field
-    ['user:', null], // no value
-    ['user>5', null], // a text field takes only ':'
-    ['pid>1.5', null], // pids are whole numbers
-    ['pid>-1', null],
-    ['cpu>five', null],
-    ['mem>5T', null], // no such unit
-    ['cpu=>5', null],
     ['constructor:x', null], // not a field, though every object has it
     [':root', null],
     ['plain', null],
+    // a field without a valid value: left out of the filter, with what it needs
+    ['user:', { kind: 'problem', field: 'user', needs: 'text' }],
+    ['user>5', { kind: 'problem', field: 'user', needs: 'text' }], // a text field takes only ':'
+    ['pid>1.5', { kind: 'problem', field: 'pid', needs: 'integer' }], // pids are whole numbers
+    ['PID>-1', { kind: 'problem', field: 'pid', needs: 'integer' }],
+    ['cpu>', { kind: 'problem', field: 'cpu', needs: 'decimal' }], // half typed
+    ['cpu>five', { kind: 'problem', field: 'cpu', needs: 'decimal' }],
+    ['cpu=>5', { kind: 'problem', field: 'cpu', needs: 'decimal' }],
+    ['mem>5T', { kind: 'problem', field: 'mem', needs: 'size' }], // no such unit
+    ['mem>5ib', { kind: 'problem', field: 'mem', needs: 'size' }],
+    ['write>1 GiB', { kind: 'problem', field: 'write', needs: 'size' }], // a quoted blank
   ])('%j', (word, term) => {
     expect(parseQueryWord(word)).toEqual(term);
+  });
+
+  it.each<[string, number, Term | WordProblem | null]>([
+    ['name:Web Content', 5, { kind: 'contains', key: 'name', text: 'web content' }],
+    ['user:root', 0, null], // a quoted field and operator are text
+    ['cpu>5', 3, null],
+    ['cpu>5', 4, { kind: 'compare', key: 'cpu_usage', read: 'decimal', op: '>', value: 5 }],
+  ])('%j quoted from %d', (word, quotedFrom, term) => {
+    expect(parseQueryWord(word, quotedFrom)).toEqual(term);
   });
 });
 
 describe('parseSearch', () => {
   it.each<[string, Term[]]>([
     ['', []],
-    // no query word: the whole text as it was typed, spaces included
-    ['Disk sleep', [{ kind: 'text', text: 'Disk sleep' }]],
-    [' tmux: ', [{ kind: 'text', text: ' tmux: ' }]],
-    // with a query word, every word is a term of its own
+    ['  ', []],
+    // every word is a term of its own, plain words lower-cased
+    [
+      'Disk sleep',
+      [
+        { kind: 'text', text: 'disk' },
+        { kind: 'text', text: 'sleep' },
+      ],
+    ],
     [
       'user:root  Bash',
       [
@@ -47,8 +76,34 @@ describe('parseSearch', () => {
         { kind: 'text', text: 'bash' },
       ],
     ],
+    // quotes keep a phrase as one word
+    [
+      '"Web Content" name:"Web C"',
+      [
+        { kind: 'text', text: 'web content' },
+        { kind: 'contains', key: 'name', text: 'web c' },
+      ],
+    ],
+    ['"user:root"', [{ kind: 'text', text: 'user:root' }]],
   ])('%j', (search, terms) => {
-    expect(parseSearch(search)).toEqual(terms);
+    expect(parseSearch(search)).toEqual({ terms, problems: [] });
+  });
+
+  it('leaves the invalid words out of the filter and says where they stand', () => {
+    expect(parseSearch('cpu>5 mem>1GB  pid>-1 cpu>')).toEqual({
+      terms: [
+        { kind: 'compare', key: 'cpu_usage', read: 'decimal', op: '>', value: 5 },
+        { kind: 'compare', key: 'memory', read: 'size', op: '>', value: 1024 ** 2 },
+      ],
+      problems: [
+        { kind: 'problem', field: 'pid', needs: 'integer', start: 15, end: 21 },
+        { kind: 'problem', field: 'cpu', needs: 'decimal', start: 22, end: 26 },
+      ],
+    });
+    // the quotes count in the word's place
+    expect(parseSearch('a write:"" b').problems).toEqual([
+      { kind: 'problem', field: 'write', needs: 'size', start: 2, end: 10 },
+    ]);
   });
 });
 
@@ -90,21 +145,32 @@ describe('searchRows', () => {
     ['user:alice fire', ['4']], // plain words AND with the queries
     ['user:root zzz', []],
     ['USER:ROOT', ['1', '2']],
+    ['cpu>=5 mem>1GiB', ['4']],
+    // a word that is no valid query is left out, not looked for as text
+    ['cpu>-1 user:root', ['1', '2']],
+    ['cpu>=5 mem>1T', ['2', '4']],
+    ['state:sleeping cpu>', ['1', '4', '5']], // half typed
   ])('%j keeps %j', (search, expected) => {
     expect(pids(search)).toEqual(expected);
   });
 
-  // Without a query word the whole text is looked for in every field, as the plain search did.
+  // Plain words are looked for in every field, each on its own; quotes keep a phrase.
   it.each<[string, string[]]>([
     ['ROOT', ['1', '2']],
     ['sleep', ['1', '4', '5']],
+    ['root xorg', ['2']],
+    ['Sleeping alice', ['4']],
     ['Disk sleep', []],
     ['nul', ['3', '4', '5']], // null fields read as the text null
     ['tmux: server', ['5']],
+    ['server tmux:', ['5']],
+    ['"tmux: server"', ['5']],
+    ['"server tmux:"', []],
+    ['"tmux: ser', ['5']], // a quote still open
     ['a:b', []],
     ['x>5', []],
-    ['mem>', []],
-  ])('a search without a query is plain text: %j keeps %j', (search, expected) => {
+    ['mem>', ['1', '2', '3', '4', '5']], // half typed: no filter yet
+  ])('plain words: %j keeps %j', (search, expected) => {
     expect(pids(search)).toEqual(expected);
   });
 
@@ -134,5 +200,39 @@ describe('searchRows without a query word', () => {
 
   it('keeps the very same list for an empty search', () => {
     expect(searchRows(rows, '')).toBe(rows);
+  });
+});
+
+describe('a field query on a missing value', () => {
+  const rows: ProcessRow[] = [
+    { pid: '1', name: 'kworker', user: null },
+    { pid: '2', name: 'gone' },
+    { pid: '3', name: 'sh', user: 'nuno' },
+  ];
+
+  it.each<[string, string[]]>([
+    ['user:nu', ['3']], // a missing user is not the text null
+    ['user:null', []],
+    ['nu', ['1', '3']], // plain text still reads a null field as null
+  ])('%j keeps %j', (search, expected) => {
+    expect(searchRows(rows, search).map((r) => r.pid)).toEqual(expected);
+  });
+});
+
+describe('searchSettled', () => {
+  it.each<[string, boolean]>([
+    ['', true],
+    ['bash', true],
+    ['cpu>50', true],
+    ['user:root ', true],
+    ['c', false], // may become a query: cpu, ...
+    ['CPU', false],
+    ['bash me', false],
+    ['cpu>', false],
+    ['cpu> bash', false], // a word without its value, wherever it stands
+    ['cpu ', true], // a blank after it: the word is plain text
+    ['"cpu', true], // quoted: text
+  ])('%j: %s', (search, settled) => {
+    expect(searchSettled(search)).toBe(settled);
   });
 });

@@ -1,18 +1,24 @@
 import { parseDecimal, parseLeadingInteger, sizeInKb } from './parse';
+import { splitWords } from './words';
 import type { ProcessRow } from '../../../contract';
 
 // The search box's small query language. A word `field:value` or `field<op>number` filters on
-// one column; every other word is plain text, found in any field as before. Words AND together.
+// one column; every other word is plain text, found in any field. Every word must match; double
+// quotes keep a phrase together as one word ("Web Content", name:"Web Content").
 //
-//   user:root cpu>5      mem>500M      state:zombie      pid=1      read>=1.5G
+//   user:root cpu>5      mem>500M      state:zombie      pid=1      read>=1.5GiB
 //
 // `field:value` on a text field keeps the rows whose field contains the value (case ignored);
 // on a number field it means `=`. Sizes take the units K, M and G (powers of 1024, as the
-// table's Kb, Mb and Gb), with or without a trailing b; a size without a unit is in bytes.
+// table's Kb, Mb and Gb), with or without a trailing b or iB; a size without a unit is in bytes.
+//
+// A word that names a field but holds no valid query (`cpu>-1`, `user>5`, or `cpu>` half typed)
+// is a problem: the search box marks it and the filter leaves it out, rather than looking for it
+// as text that no row holds.
 
 export type CompareOp = '>' | '>=' | '<' | '<=' | '=';
 
-type FieldKind = 'text' | 'integer' | 'decimal' | 'size';
+export type FieldKind = 'text' | 'integer' | 'decimal' | 'size';
 
 /** The query fields, the row key each reads and how its values are read. */
 export const QUERY_FIELDS: Readonly<Record<string, { key: string; kind: FieldKind }>> = {
@@ -39,10 +45,10 @@ export type Term =
     };
 
 // The field, then the longest operator (so `>=` is not read as `>` and a value `=…`).
-const QUERY_WORD = /^([a-z]+)(:|>=|<=|>|<|=)(.+)$/i;
+const QUERY_WORD = /^([a-z]+)(:|>=|<=|>|<|=)(.*)$/is;
 const INTEGER = /^\d+$/;
 const DECIMAL = /^(\d+\.?\d*|\.\d+)%?$/;
-const SIZE = /^(\d+\.?\d*|\.\d+)([kmg])?b?$/i;
+const SIZE = /^(\d+\.?\d*|\.\d+)(?:([kmg])(?:i?b)?|b)?$/i;
 const SIZE_FACTORS: Readonly<Record<string, number>> = { k: 1, m: 1024, g: 1024 * 1024 };
 
 // A number query's value, in the unit the row's figure is read in (kilobytes for sizes), or
@@ -62,35 +68,75 @@ function queryNumber(kind: Exclude<FieldKind, 'text'>, text: string): number | n
   }
 }
 
-/** One word as a query term, or null when it is no valid query (and so plain text). */
-export function parseQueryWord(word: string): Term | null {
-  const m = QUERY_WORD.exec(word);
-  if (!m) return null;
-  const field = Object.hasOwn(QUERY_FIELDS, m[1].toLowerCase())
-    ? QUERY_FIELDS[m[1].toLowerCase()]
-    : undefined;
-  if (!field) return null;
-  const op = m[2] === ':' ? null : (m[2] as CompareOp);
-  const value = m[3];
-  if (field.kind === 'text') {
-    return op === null ? { kind: 'contains', key: field.key, text: value.toLowerCase() } : null;
-  }
-  const number = queryNumber(field.kind, value);
-  if (number === null) return null;
-  return { kind: 'compare', key: field.key, read: field.kind, op: op ?? '=', value: number };
+/** A word that names a query field but is no valid query: the field and what its value must be. */
+export interface WordProblem {
+  kind: 'problem';
+  field: string;
+  needs: FieldKind;
 }
 
 /**
- * A search text as terms. A text without any query word is one plain-text term of the whole
- * text, spaces and all, so every search that worked before the queries works the same; with a
- * query word, each other word is a plain-text term of its own. An empty text has no terms.
+ * One word as a query term, a problem when it names a field with no valid value, or null when
+ * it is no query (and so plain text). `quotedFrom` is where a quoted part of the word begins: a
+ * field and operator inside quotes are text.
  */
-export function parseSearch(search: string): Term[] {
-  if (search === '') return [];
-  const words = search.split(/\s+/).filter((w) => w !== '');
-  const terms = words.map((w) => parseQueryWord(w) ?? ({ kind: 'text', text: w } as const));
-  if (terms.every((t) => t.kind === 'text')) return [{ kind: 'text', text: search }];
-  return terms.map((t) => (t.kind === 'text' ? { ...t, text: t.text.toLowerCase() } : t));
+export function parseQueryWord(word: string, quotedFrom = -1): Term | WordProblem | null {
+  const m = QUERY_WORD.exec(word);
+  if (!m) return null;
+  if (quotedFrom >= 0 && quotedFrom < m[1].length + m[2].length) return null;
+  const name = m[1].toLowerCase();
+  const field = Object.hasOwn(QUERY_FIELDS, name) ? QUERY_FIELDS[name] : undefined;
+  if (!field) return null;
+  const problem: WordProblem = { kind: 'problem', field: name, needs: field.kind };
+  const op = m[2] === ':' ? null : (m[2] as CompareOp);
+  const value = m[3];
+  if (field.kind === 'text') {
+    return op === null && value !== ''
+      ? { kind: 'contains', key: field.key, text: value.toLowerCase() }
+      : problem;
+  }
+  const number = queryNumber(field.kind, value);
+  if (number === null) return problem;
+  return { kind: 'compare', key: field.key, read: field.kind, op: op ?? '=', value: number };
+}
+
+/** A word of the search that the filter leaves out, where it stands in the text and why. */
+export interface SearchProblem extends WordProblem {
+  start: number;
+  end: number;
+}
+
+export interface ParsedSearch {
+  /** The filter: every term must match. */
+  terms: Term[];
+  problems: SearchProblem[];
+}
+
+/** A search text as the filter's terms (plain words lower-cased) and the words left out. */
+export function parseSearch(search: string): ParsedSearch {
+  const terms: Term[] = [];
+  const problems: SearchProblem[] = [];
+  for (const word of splitWords(search)) {
+    const read = parseQueryWord(word.text, word.quotedFrom);
+    if (read === null) terms.push({ kind: 'text', text: word.text.toLowerCase() });
+    else if (read.kind === 'problem') problems.push({ ...read, start: word.start, end: word.end });
+    else terms.push(read);
+  }
+  return { terms, problems };
+}
+
+/**
+ * Whether the search is a finished filter, one that ends the selection when it hides the selected
+ * process. It is not while a word names a field with no valid value yet (`cpu>`), nor while the
+ * last word, still being typed (no blank after it), may yet become one (`c`, `cpu`, on the way to
+ * `cpu>50`).
+ */
+export function searchSettled(search: string): boolean {
+  if (parseSearch(search).problems.length > 0) return false;
+  const last = splitWords(search).at(-1);
+  if (!last || last.end < search.length || last.quotedFrom >= 0) return true;
+  const typed = last.text.toLowerCase();
+  return !Object.keys(QUERY_FIELDS).some((field) => field.startsWith(typed));
 }
 
 function figure(read: Exclude<FieldKind, 'text'>, value: unknown): number {
@@ -134,15 +180,18 @@ function anyFieldContains(row: ProcessRow, needle: string): boolean {
 }
 
 /**
- * Whether a row passes one term. A number query never keeps a row whose figure is missing or
- * no number ("N/A", null): such a process has no figure to compare.
+ * Whether a row passes one term. A field query never keeps a row whose field is missing or null,
+ * and a number query none whose figure is no number ("N/A"): there is nothing to compare.
+ * Plain text still finds the word null in a null field.
  */
 export function matchesTerm(row: ProcessRow, term: Term): boolean {
   switch (term.kind) {
     case 'text':
       return anyFieldContains(row, term.text);
-    case 'contains':
-      return fieldText(row[term.key]).toLowerCase().includes(term.text);
+    case 'contains': {
+      const value = row[term.key];
+      return value != null && fieldText(value).toLowerCase().includes(term.text);
+    }
     case 'compare': {
       const value = row[term.key];
       if (value == null) return false;
@@ -154,10 +203,10 @@ export function matchesTerm(row: ProcessRow, term: Term): boolean {
 
 /** A row's test for a search text, or null when the text keeps every row. */
 export function searchPredicate(search: string): ((row: ProcessRow) => boolean) | null {
-  const terms = parseSearch(search);
+  const { terms } = parseSearch(search);
   if (terms.length === 0) return null;
   if (terms.length === 1 && terms[0].kind === 'text') {
-    const needle = terms[0].text.toLowerCase();
+    const needle = terms[0].text;
     return (row) => anyFieldContains(row, needle);
   }
   return (row) => terms.every((t) => matchesTerm(row, t));
