@@ -144,6 +144,7 @@ TEST(ProcDetails, ReadsEveryFieldOfAFixtureProcess) {
                          {"command_line", "/usr/lib/firefox-esr/firefox-esr"},
                          {"executable", "/usr/lib/firefox-esr/firefox-esr"},
                          {"start_time", 1734200061320},
+                         {"start_ticks", 6132},
                          {"elapsed_seconds", 399939},
                          {"threads", 4},
                          {"nice", 0},

@@ -144,7 +144,7 @@ TEST(ProcLive, KillWithoutTheRightIsRefused) {
   Child asker([&pid] {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
     auto error = qv::kill_process(qv::SysRoot("/"),
-                                  qv::Process{pid, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}});
+                                  qv::Process{pid, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}});
     ::_exit(error == "Failed to kill process with PID " + pid ? 0 : 1);
   });
   int status = asker.reap();

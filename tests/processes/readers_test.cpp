@@ -243,6 +243,9 @@ TEST(ProcRecord, DecodesTheRowThePageSendsBack) {
   const Case cases[] = {
       {R"({"pid":"42"})", "42", ""},
       {R"({"pid":"42","name":null,"cpu_usage":"1.00","extra":[1]})", "42", ""},
+      {R"({"pid":"42","start_ticks":null})", "42", ""},
+      {R"({"pid":"42","start_ticks":"6132"})", nullptr,
+       "invalid type: string \"6132\", expected u64"},
       {R"(["42",null,null,null,null,null,null,null,null,null,null])", "42", ""},
       {R"({"name":"bash"})", nullptr, "missing field `pid`"},
       {R"({"pid":42})", nullptr, "invalid type: integer `42`, expected a string"},
@@ -266,6 +269,12 @@ TEST(ProcRecord, DecodesTheRowThePageSendsBack) {
       EXPECT_EQ(p->pid, c.pid);
     }
   }
+  std::string none;
+  auto with_start =
+      qv::process_from_json(qv::Json::parse(R"({"pid":"42","start_ticks":6132})"), none);
+  ASSERT_TRUE(with_start);
+  EXPECT_EQ(with_start->start_ticks, 6132u);
+
   // A built row's numbers become the unit texts; absent figures null, an absent size "N/A".
   qv::ProcessRow built;
   built.pid = "9";
@@ -281,7 +290,7 @@ TEST(ProcRecord, DecodesTheRowThePageSendsBack) {
             R"({"pid":"9","name":"sh","ppid":"1","state":"Sleeping","user":"root",)"
             R"("memory":"N/A","cpu_usage":"0.12","read_disk_usage":"1.50 Kb",)"
             R"("write_disk_usage":"1024.00 B","read_disk_speed":"1.00 Kb/s",)"
-            R"("write_disk_speed":null})");
+            R"("write_disk_speed":null,"start_ticks":null})");
   built.memory_kib = 1000;
   built.cpu_share = std::nullopt;
   built.write_speed = 1023.995;  // below the unit boundary, rounds up to it in its own unit
@@ -297,7 +306,7 @@ TEST(ProcRecord, DecodesTheRowThePageSendsBack) {
   EXPECT_EQ(qv::to_json(row).dump(),
             R"({"pid":"7","name":null,"ppid":null,"state":null,"user":null,"memory":null,)"
             R"("cpu_usage":"0.50","read_disk_usage":null,"write_disk_usage":null,)"
-            R"("read_disk_speed":null,"write_disk_speed":null})");
+            R"("read_disk_speed":null,"write_disk_speed":null,"start_ticks":null})");
 }
 
 }  // namespace

@@ -56,6 +56,7 @@ Json to_json(const ProcessDetails& d) {
   j["command_line"] = or_null(d.command_line);
   j["executable"] = or_null(d.executable);
   j["start_time"] = or_null(d.start_time);
+  j["start_ticks"] = or_null(d.start_ticks);
   j["elapsed_seconds"] = or_null(d.elapsed_seconds);
   j["threads"] = or_null(d.threads);
   j["nice"] = or_null(d.nice);
@@ -68,9 +69,9 @@ Json to_json(const ProcessDetails& d) {
   return j;
 }
 
-std::variant<ProcessDetails, std::string> read_process_details(const SysRoot& root,
-                                                               const std::string& pid,
-                                                               uint64_t ticks_per_second) {
+std::variant<ProcessDetails, std::string> read_process_details(
+    const SysRoot& root, const std::string& pid, uint64_t ticks_per_second,
+    std::optional<uint64_t> start_ticks) {
   auto id = parse_u64(pid, UINT32_MAX).value;
   if (!id && !sysinfo::is_pid_name(pid)) return "Invalid PID: " + pid;
   std::string gone = "No process found with PID " + pid;
@@ -84,12 +85,14 @@ std::variant<ProcessDetails, std::string> read_process_details(const SysRoot& ro
   if (!sysinfo::read_file_at(dir.get(), "stat", text)) return gone;
   auto stat = parse_stat_details(text);
   if (!stat) return gone;
+  if (start_ticks && stat->start_ticks != start_ticks) return gone;
 
   ProcessDetails d;
   d.pid = pid;
   d.threads = stat->threads;
   d.nice = stat->nice;
   d.priority = stat->priority;
+  d.start_ticks = stat->start_ticks;
   d.executable = read_link_at(dir.get(), "exe");
   std::string cmdline;
   if (sysinfo::read_file_at(dir.get(), "cmdline", cmdline)) d.command_line = parse_cmdline(cmdline);

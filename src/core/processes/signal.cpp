@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "processes/process_dirs.hpp"
+#include "processes/process_handle.hpp"
 #include "system/text.hpp"
 
 namespace qv {
@@ -37,18 +38,26 @@ std::string signal_names_text() {
   return text;
 }
 
-std::optional<std::string> signal_process(const SysRoot& root, const std::string& pid,
-                                          const SignalKind& signal) {
-  // The same checks, in the same order, as kill_process.
+std::optional<std::string> deliver_signal(const SysRoot& root, const std::string& pid,
+                                          std::optional<uint64_t> start_ticks, int signal,
+                                          const std::string& failure) {
   auto id = parse_u64(pid, UINT32_MAX).value;
+  // Digits beyond the id range name no process that can exist: the same answer as a free id.
   if (!id && sysinfo::is_pid_name(pid)) return "No process found with PID " + pid;
   if (!id) return "Invalid PID: " + pid;
-  auto handle = sysinfo::ProcessHandle::find(root, static_cast<uint32_t>(*id));
+  // The handle pins the process found, so the signal cannot reach a later process that took
+  // over its id in between; the start pins the process the caller saw.
+  auto handle = sysinfo::ProcessHandle::find(root, static_cast<uint32_t>(*id), start_ticks);
   if (!handle) return "No process found with PID " + pid;
-  if (!handle->send(signal.number)) {
-    return "Failed to send " + std::string(signal.label) + " to process with PID " + pid;
-  }
+  if (handle->send(signal) != 0) return failure + pid;
   return std::nullopt;
+}
+
+std::optional<std::string> signal_process(const SysRoot& root, const std::string& pid,
+                                          const SignalKind& signal,
+                                          std::optional<uint64_t> start_ticks) {
+  return deliver_signal(root, pid, start_ticks, signal.number,
+                        "Failed to send " + std::string(signal.label) + " to process with PID ");
 }
 
 }  // namespace qv

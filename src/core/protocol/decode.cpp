@@ -105,4 +105,14 @@ std::string missing_field(std::string_view name) {
   return "missing field `" + std::string(name) + "`";
 }
 
+std::optional<uint64_t> decode_u64(const Json& value, std::string& problem) {
+  if (value.is_number_unsigned()) return value.get<uint64_t>();
+  if (value.is_number_integer()) {
+    problem = invalid_value(value, "u64");  // a negative whole number
+  } else {
+    problem = invalid_type(value, "u64");
+  }
+  return std::nullopt;
+}
+
 }  // namespace qv
