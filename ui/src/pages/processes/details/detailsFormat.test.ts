@@ -40,6 +40,7 @@ describe('afterAnswer', () => {
     command_line: 'sleep 600',
     executable: '/usr/bin/sleep',
     start_time: start,
+    start_ticks: start,
     elapsed_seconds: 3,
     threads: 1,
     nice: 0,
