@@ -35,6 +35,11 @@ std::string error_json(const std::string& text) {
   return to_json_text(Json(text));
 }
 
+// The commands that signal a process.
+bool is_signal(const Message& m) {
+  return m.cmd == "kill_process" || m.cmd == "signal_process";
+}
+
 }  // namespace
 
 struct SshLink::Connection {
@@ -55,8 +60,9 @@ struct SshLink::Connection {
   bool writing = false;
   bool greeted = false;
   bool ending = false;
-  bool err_reading = false;  // a read of ssh's error output is under way
-  bool finishing = false;    // ssh has exited; waiting for that read to come back
+  bool err_reading = false;       // a read of ssh's error output is under way
+  bool processes_listed = false;  // a get_processes answer has come back on this connection
+  bool finishing = false;         // ssh has exited; waiting for that read to come back
   int exit_status = -1;
   int noise_lines = 0;
   std::string last_noise;
@@ -223,23 +229,30 @@ void SshLink::on_line(Connection& c, std::string_view line) {
   }
   auto it = in_flight_.find(*answer->id);
   if (it == in_flight_.end()) return;  // answered already, when a connection was lost
-  const auto [ok_id, error_id] = it->second;
+  const InFlight request = it->second;
   in_flight_.erase(it);
-  sink_(answer->ok ? ok_id : error_id, std::move(answer->value));
+  if (request.process_list && answer->ok) c.processes_listed = true;
+  sink_(answer->ok ? request.callback : request.error, std::move(answer->value));
 }
 
 void SshLink::send(Message m) {
   const auto& c = current_;
   if (stopped_ || !c || c->ending || !c->greeted) {
-    if (!stopped_ && c && !c->ending && waiting_.size() < kMaxWaiting) {
+    // A signal is not kept for later: by then the user may see, and mean, another process.
+    if (!stopped_ && c && !c->ending && !is_signal(m) && waiting_.size() < kMaxWaiting) {
       waiting_.push_back(std::move(m));  // the try under way may still greet
       return;
     }
     sink_(m.error, error_json("not connected to " + name_));
     return;
   }
+  if (is_signal(m) && !c->processes_listed) {
+    sink_(m.error, error_json("the processes of " + name_ +
+                              " are not known on this connection yet: wait for the next refresh"));
+    return;
+  }
   const uint64_t id = next_id_++;
-  in_flight_.emplace(id, std::pair{m.callback, m.error});
+  in_flight_.emplace(id, InFlight{m.callback, m.error, m.cmd == "get_processes"});
   c->writes.push_back(request_line(id, m) + '\n');
   write_next(c);
 }
@@ -323,7 +336,7 @@ void SshLink::report_end(const std::shared_ptr<Connection>& c) {
 
 void SshLink::fail_all(const std::string& text) {
   const std::string error = error_json(text);
-  for (auto& [id, ids] : in_flight_) sink_(ids.second, error);
+  for (auto& [id, request] : in_flight_) sink_(request.error, error);
   in_flight_.clear();
   for (Message& m : waiting_) sink_(m.error, error);
   waiting_.clear();

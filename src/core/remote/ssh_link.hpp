@@ -3,6 +3,11 @@
 // `quorvane-call --serve` (ssh to the host), sends each data command as a request line, and hands
 // each answer to the reply sink on the page's own identifiers. After a failure it answers the
 // commands in flight with an error, and tries again with backoff until stopped.
+//
+// Signals (kill_process, signal_process) are never held for a later connection: a signal the
+// user asked for now is sent now or refused. On each connection they go through only once a
+// process list has come back on it, so that a pid taken from an earlier connection's list (the
+// far machine may have started anew in between) never reaches whatever holds it today.
 #include <sys/types.h>
 
 #include <asio/any_io_executor.hpp>
@@ -44,7 +49,8 @@ class SshLink : public std::enable_shared_from_this<SshLink> {
   ~SshLink();
 
   // Sends one page message. Answered exactly once through the sink: by the far end, or with an
-  // error text when there is no connection or it is lost first.
+  // error text when there is no connection or it is lost first. A message sent while a try is
+  // under way waits for its hello, except a signal, which is refused at once.
   void handle(Message message);
   Status status() const;
   // Ends the connection and every later try; commands in flight are answered with an error.
@@ -76,8 +82,12 @@ class SshLink : public std::enable_shared_from_this<SshLink> {
 
   // Touched only on the strand.
   std::shared_ptr<Connection> current_;
-  std::unordered_map<uint64_t, std::pair<uint32_t, uint32_t>> in_flight_;  // id -> page ids
-  std::vector<Message> waiting_;  // sent while connecting, before the hello
+  struct InFlight {
+    uint32_t callback, error;  // the page's ids
+    bool process_list;         // a get_processes request: its answer makes signals possible
+  };
+  std::unordered_map<uint64_t, InFlight> in_flight_;  // by request id
+  std::vector<Message> waiting_;                      // sent while connecting, before the hello
   uint64_t next_id_ = 1;
   unsigned failures_ = 0;  // in a row, for the backoff
   bool stopped_ = false;
