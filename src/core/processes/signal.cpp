@@ -1,6 +1,7 @@
 #include "processes/signal.hpp"
 
 #include <array>
+#include <cerrno>
 #include <csignal>
 
 #include "processes/process_dirs.hpp"
@@ -49,7 +50,17 @@ std::optional<std::string> deliver_signal(const SysRoot& root, const std::string
   // over its id in between; the start pins the process the caller saw.
   auto handle = sysinfo::ProcessHandle::find(root, static_cast<uint32_t>(*id), start_ticks);
   if (!handle) return "No process found with PID " + pid;
-  if (handle->send(signal) != 0) return failure + pid;
+  // Failures say why when the reason is known, naming the process: "Failed to kill process
+  // with PID 1 (systemd): permission denied".
+  std::string named = failure + pid + (handle->name().empty() ? "" : " (" + handle->name() + ")");
+  // The kernel accepts these signals and does nothing with them: saying "done" would mislead.
+  if (handle->is_kernel_thread()) return named + ": it is a kernel thread, which ignores signals";
+  if (handle->has_ended()) {
+    return named + ": it has already ended and waits for its parent to collect it (a zombie)";
+  }
+  int refused = handle->send(signal);
+  if (refused == EPERM) return named + ": permission denied";
+  if (refused != 0) return failure + pid;
   return std::nullopt;
 }
 

@@ -29,7 +29,8 @@ std::string signal_names_text();
 // `start_ticks` (the start the caller saw, as the rows give it) an id that now names another
 // process is not signalled. Nothing on success, else the error text: "Invalid PID: ", "No
 // process found with PID " or "Failed to send SIGTERM to process with PID ", each followed by
-// the pid text as received.
+// the pid text as received; a failure whose reason is known names the process and says why
+// (a kernel thread, a zombie, permission denied).
 std::optional<std::string> signal_process(const SysRoot& root, const std::string& pid,
                                           const SignalKind& signal,
                                           std::optional<uint64_t> start_ticks = std::nullopt);
