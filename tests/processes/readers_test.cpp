@@ -159,7 +159,13 @@ TEST(ProcReaders, StatusNeedsNameParentAndUserId) {
     std::optional<std::string> name, ppid, user;  // all empty: nothing
   };
   const Case cases[] = {
-      {"Name:\ttmux: server\nPPid:\t1\nUid:\t1000\t0\t0\t0\n", "tmux:", "1", "alice"},
+      // The whole name, spaces and parentheses included.
+      {"Name:\ttmux: server\nPPid:\t1\nUid:\t1000\t0\t0\t0\n", "tmux: server", "1", "alice"},
+      {"Name:\tIsolated Web Co\nPPid:\t1\nUid:\t0\t0\t0\t0\n", "Isolated Web Co", "1", "root"},
+      {"Name:\tx) R 99\nPPid:\t1\nUid:\t0\t0\t0\t0\n", "x) R 99", "1", "root"},
+      {"Name:\t  two spaces  \nPPid:\t1\nUid:\t0\t0\t0\t0\n", "  two spaces  ", "1", "root"},
+      // The kernel writes a line feed in a name as \n and a backslash as \\.
+      {"Name:\ta\\\\b\\nc\\t\nPPid:\t1\nUid:\t0\t0\t0\t0\n", "a\\b\nc\\t", "1", "root"},
       {"Name:\tbash\r\nPPid:\t7\r\nUid:\t0\t1000\t1000\t1000\r\n", "bash", "7", "root"},
       {"Name:\tbash\nPPid:\t7\nUid:\t4242\t4242\t4242\t4242\n", "bash", "7", "4242"},
       // a name the kernel cut inside a character at 15 bytes
@@ -205,9 +211,9 @@ TEST(ProcReaders, ReadTheFixtureTreeThroughProcessHandles) {
   };
   const Row rows[] = {
       {"1", "systemd", "root", "Sleeping", 12480, 1536, 1048577},
-      {"1234", "tmux:", "alice", "Sleeping", 1000, 1024, 0},
+      {"1234", "tmux: server", "alice", "Sleeping", 1000, 1024, 0},
       {"1500", "(sd-pam)", "alice", "Sleeping", 1004, 0, 0},
-      {"1600", "a)", "root", "Disk sleep", 4000, 0, 0},
+      {"1600", "a) R (b", "root", "Disk sleep", 4000, 0, 0},
       {"2000", "orphan-uid", "4242", "Sleeping", 4, 0, 0},  // uid not in passwd
       {"2100", "two-letters", "root", "N/A", 1200000, 0, 0},
       // passwd gives uid 1001 an empty name; the io is unreadable, so both totals are 0
