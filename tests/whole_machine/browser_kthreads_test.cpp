@@ -31,11 +31,17 @@ TEST(BrowserKthreads, RowsCarryTheWholeName) {
       {"2300", {"a b", "Sleeping"}},
       // stat: "2301 (x) R 99) S 1 …": the state after the last ")".
       {"2301", {"x) R 99", "Sleeping"}},
-      // comm "abcdefghijklmn\xc3": cut inside a character.
-      {"2400", {"abcdefghijklmn\uFFFD", "Sleeping"}},
+      // comm "abcdefghijklmn\xc3", exe /usr/sbin/abcdefghijklmné-daemon.
+      {"2400", {"abcdefghijklmn\u00e9-daemon", "Sleeping"}},
       {"2500", {"updater", "Zombie"}},
   };
   EXPECT_EQ(rows, expected);
+
+  // The details name the cut daemon the same way.
+  auto details = qvtest::call("get_process_details", {{"pid", "2400"}}, kMachine);
+  ASSERT_TRUE(details.ok) << details.value.dump();
+  EXPECT_EQ(details.value["name"], "abcdefghijklmn\u00e9-daemon");
+  EXPECT_EQ(details.value["command_line"], "/usr/sbin/abcdefghijklmn\u00e9-daemon --foreground");
 }
 
 }  // namespace

@@ -12,22 +12,6 @@ namespace qv {
 
 namespace {
 
-// The target of the symbolic link `name` under `dir` ("exe", "cwd"); nothing when it cannot be
-// read (another user's process, a kernel thread).
-std::optional<std::string> read_link_at(int dir, const char* name) {
-  std::string target(256, '\0');
-  for (;;) {
-    ssize_t n = ::readlinkat(dir, name, target.data(), target.size());
-    if (n < 0) return std::nullopt;
-    if (static_cast<size_t>(n) < target.size()) {
-      target.resize(static_cast<size_t>(n));
-      return target;
-    }
-    if (target.size() >= (1u << 16)) return std::nullopt;
-    target.resize(target.size() * 2);
-  }
-}
-
 // The number of entries of the directory `name` under `dir` ("fd"); nothing when it cannot be
 // listed.
 std::optional<uint64_t> count_entries_at(int dir, const char* name) {
@@ -93,7 +77,7 @@ std::variant<ProcessDetails, std::string> read_process_details(
   d.nice = stat->nice;
   d.priority = stat->priority;
   d.start_ticks = stat->start_ticks;
-  d.executable = read_link_at(dir.get(), "exe");
+  d.executable = sysinfo::read_link_at(dir.get(), "exe");
   std::string cmdline;
   if (sysinfo::read_file_at(dir.get(), "cmdline", cmdline)) d.command_line = parse_cmdline(cmdline);
   d.name = full_name(stat->comm, d.executable.value_or(""), leading_args(cmdline));
@@ -117,7 +101,8 @@ std::variant<ProcessDetails, std::string> read_process_details(
     d.slice = std::move(slice);
   }
   d.open_files = count_entries_at(dir.get(), "fd");
-  if (auto cwd = read_link_at(dir.get(), "cwd")) d.working_directory = replace_invalid_utf8(*cwd);
+  if (auto cwd = sysinfo::read_link_at(dir.get(), "cwd"))
+    d.working_directory = replace_invalid_utf8(*cwd);
   return d;
 }
 

@@ -85,6 +85,20 @@ bool read_file_at(int dir, const char* name, std::string& out) {
   return ok;
 }
 
+std::optional<std::string> read_link_at(int dir, const char* name) {
+  std::string target(256, '\0');
+  for (;;) {
+    ssize_t n = ::readlinkat(dir, name, target.data(), target.size());
+    if (n < 0) return std::nullopt;
+    if (static_cast<size_t>(n) < target.size()) {
+      target.resize(static_cast<size_t>(n));
+      return target;
+    }
+    if (target.size() >= (1u << 16)) return std::nullopt;
+    target.resize(target.size() * 2);
+  }
+}
+
 bool is_pid_name(std::string_view name) {
   if (name.empty()) return false;
   return std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });

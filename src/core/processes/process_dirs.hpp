@@ -38,6 +38,10 @@ class Fd {
 // `name` may be a relative path ("1234/stat" under the /proc handle).
 bool read_file_at(int dir, const char* name, std::string& out);
 
+// The target of the symbolic link `name` under `dir` ("exe", "1234/exe"); nothing when it
+// cannot be read (another user's process, a kernel thread).
+std::optional<std::string> read_link_at(int dir, const char* name);
+
 // True when `name` is a process id as /proc names its directories: digits only, not empty.
 bool is_pid_name(std::string_view name);
 

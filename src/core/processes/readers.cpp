@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "processes/names.hpp"
 #include "processes/record.hpp"
 #include "system/text.hpp"
 
@@ -211,7 +212,19 @@ std::vector<std::string> list_proc_pid(const SysRoot& root) {
 std::optional<ProcStatus> read_proc_status_file(const sysinfo::ProcFs& proc, std::string_view pid,
                                                 const UserNames& users, std::string& buffer) {
   if (!proc.read(pid, "status", buffer)) return std::nullopt;
-  return parse_proc_status(buffer, users);
+  auto status = parse_status_bytes(buffer, users);
+  if (!status) return status;
+  if (cut_mid_character(status->name)) {
+    // The executable's file name or the command line's first words hold the character whole.
+    std::string exe_path = std::string(pid) + "/exe";
+    auto exe = sysinfo::read_link_at(proc.fd(), exe_path.c_str());
+    std::string cmdline;
+    proc.read(pid, "cmdline", cmdline);
+    status->name = full_name(status->name, exe.value_or(""), leading_args(cmdline));
+  } else {
+    status->name = replace_invalid_utf8(status->name);
+  }
+  return status;
 }
 
 std::optional<ProcStat> read_proc_stat(const sysinfo::ProcFs& proc, std::string_view pid,

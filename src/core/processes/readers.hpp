@@ -73,7 +73,8 @@ std::optional<uint64_t> parse_statm_resident_kib(std::string_view statm_text);
 // The process ids of /proc under the root, in directory order.
 std::vector<std::string> list_proc_pid(const SysRoot& root);
 
-// The readers read the files of process `pid` under the /proc handle; each
+// The readers read the files of process `pid` under the /proc handle (the status reader also
+// the executable's link and the command line, for a name the kernel cut inside a character); each
 // answers nothing when its file is missing or does not hold what it needs. `buffer` is scratch
 // space the caller may reuse between calls.
 std::optional<ProcStatus> read_proc_status_file(const sysinfo::ProcFs& proc, std::string_view pid,
