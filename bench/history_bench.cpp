@@ -10,7 +10,15 @@
 //   history_bench read [DAYS]
 //     Builds a synthetic database of 30 days (48 hours at 2 s, minutes before), then times
 //     get_history over 24 hours of one series (1,000 points) and get_processes_at.
+//   history_bench export PROGRAM [DAYS]
+//     Builds the same synthetic database, then runs `PROGRAM --export` of the whole range (CSV,
+//     CSV with --processes, JSON with --processes) and prints each run's peak resident size
+//     (getrusage of the child), what it adds to the program's own start (`--version`), its time
+//     and how much it wrote. Goal: under 50 MB each.
 // Prints figures; never fails on a figure.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -253,6 +261,89 @@ int read_bench(int days) {
   return 0;
 }
 
+// Runs `program ARGS` with the history under `state`, its output counted and thrown away. The
+// child's peak resident size in MB, or a negative number when it failed.
+double peak_mb(const char* program, const fs::path& state, const std::vector<std::string>& args,
+               double& seconds, size_t& bytes) {
+  int out[2];
+  if (::pipe(out) != 0) return -1;
+  const auto started = std::chrono::steady_clock::now();
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    ::close(out[1]);
+    ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(program)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program, argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  bytes = 0;
+  char buffer[1 << 16];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) bytes += static_cast<size_t>(n);
+  ::close(out[0]);
+  int status = 0;
+  struct rusage usage {};
+  ::wait4(child, &status, 0, &usage);
+  seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return static_cast<double>(usage.ru_maxrss) / 1024;  // ru_maxrss is in kilobytes
+}
+
+int export_bench(const char* program, int days) {
+  auto scratch = fs::temp_directory_path() / ("quorvane-export-" + std::to_string(getpid()));
+  const fs::path state = scratch / "state";
+  const fs::path path = state / "quorvane/history.sqlite";
+  std::string error;
+  auto store = Store::open(path, true, error);
+  if (!store) {
+    std::printf("export: cannot create the database: %s\n", error.c_str());
+    return 0;
+  }
+  const int64_t now = 1'800'000'000'000;
+  const int64_t start = now - int64_t{days} * 86'400'000;
+  write_synthetic(*store, start, now);
+  store->database().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  auto rows = store->database().query_int("SELECT count(*) FROM samples").value_or(0);
+  auto processes = store->database().query_int("SELECT count(*) FROM process_samples").value_or(0);
+  store.reset();
+  std::printf("export: synthetic %d-day database: %lld rows, %lld process rows, %.0f MB file\n",
+              days, static_cast<long long>(rows), static_cast<long long>(processes),
+              static_cast<double>(file_bytes(path)) / 1e6);
+  // The program's own start (its libraries: GTK, WebKit) is the floor of every figure.
+  double seconds = 0;
+  size_t bytes = 0;
+  const double floor = peak_mb(program, state, {"--version"}, seconds, bytes);
+  std::printf("  --version          peak resident %.1f MB (the program's start, the floor)\n",
+              floor);
+  const std::vector<std::string> range{"--export", "--from", std::to_string(start / 1000), "--to",
+                                       std::to_string(now / 1000)};
+  struct Run {
+    const char* what;
+    std::vector<std::string> extra;
+  } runs[] = {{"csv", {}},
+              {"csv --processes", {"--processes"}},
+              {"json --processes", {"--format", "json", "--processes"}}};
+  for (const auto& run : runs) {
+    auto args = range;
+    args.insert(args.end(), run.extra.begin(), run.extra.end());
+    double peak = peak_mb(program, state, args, seconds, bytes);
+    if (peak < 0) {
+      std::printf("  %-17s failed\n", run.what);
+      continue;
+    }
+    std::printf(
+        "  %-17s peak resident %.1f MB, %.1f MB over the floor (goal: under 50 MB), %.1f s, "
+        "%.0f MB written\n",
+        run.what, peak, peak - floor, seconds, static_cast<double>(bytes) / 1e6);
+  }
+  fs::remove_all(scratch);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -261,6 +352,11 @@ int main(int argc, char** argv) {
     return recorder_bench(argc > 2 ? std::atoi(argv[2]) : 1000, argc > 3 ? std::atoi(argv[3]) : 15);
   }
   if (mode == "read") return read_bench(argc > 2 ? std::atoi(argv[2]) : 30);
-  std::fprintf(stderr, "usage: history_bench recorder [EXTRA] [PERIODS] | read [DAYS]\n");
+  if (mode == "export" && argc > 2) {
+    return export_bench(argv[2], argc > 3 ? std::atoi(argv[3]) : 30);
+  }
+  std::fprintf(stderr,
+               "usage: history_bench recorder [EXTRA] [PERIODS] | read [DAYS] | export PROGRAM "
+               "[DAYS]\n");
   return 2;
 }

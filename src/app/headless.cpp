@@ -52,11 +52,13 @@ int run_record(const SysRoot& root, const std::optional<metrics::ListenAddress>&
 int run_export(const history::ExportRequest& request, std::ostream& out, std::ostream& err) {
   history::HistorySource source{history::default_database_path(), nullptr};
   // A series the history does not hold is a mistake on the command line, like an unknown format:
-  // status 2. Without a history to look in, the export says why (status 1).
+  // status 2. Without a history to look in, or before its first sample, the export says why
+  // (status 1).
   if (!request.series.empty()) {
     const history::Span span = history::read_span(source);
     for (const auto& name : request.series) {
-      if (!span.problem && std::ranges::find(span.series, name) == span.series.end()) {
+      if (!span.problem && span.oldest &&
+          std::ranges::find(span.series, name) == span.series.end()) {
         err << "quorvane: unknown series `" << name << "`\n";
         return 2;
       }

@@ -1,10 +1,12 @@
 // quorvane: the system monitor. Reads its command line; then prepares the settings file and runs
 // the window until it closes, or hands over to the window already open in the desktop session.
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <malloc.h>
 
 #include <asio/thread_pool.hpp>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -203,8 +205,23 @@ gint on_handle_local_options(GApplication* app, GVariantDict* options, gpointer 
   return -1;  // go on: register, then start up and activate
 }
 
+// SIGTERM (a logout) and SIGINT (Ctrl+C in the terminal) close the window as its close button
+// does: the program then ends as after a close, and the recorder writes what it holds.
+gboolean on_stop_signal(gpointer data) {
+  auto* app = static_cast<GtkApplication*>(data);
+  GList* windows = g_list_copy(gtk_application_get_windows(app));
+  for (GList* window = windows; window; window = window->next) {
+    gtk_widget_destroy(GTK_WIDGET(window->data));
+  }
+  g_list_free(windows);
+  g_application_quit(G_APPLICATION(app));  // also when the window is not open yet
+  return G_SOURCE_CONTINUE;
+}
+
 // Runs once, in the launch that opens the window.
-void on_startup(GApplication*, gpointer data) {
+void on_startup(GApplication* app, gpointer data) {
+  g_unix_signal_add(SIGTERM, on_stop_signal, app);
+  g_unix_signal_add(SIGINT, on_stop_signal, app);
   // First of all, so the page finds its settings; a failure never stops the program (the page
   // then sees the error from get_configs and keeps its own defaults).
   (void)qv::create_config();

@@ -7,13 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "history/paths.hpp"
 #include "history/readers.hpp"
 #include "history/recorder.hpp"
 #include "history/store.hpp"
+#include "history/writer_lock.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -38,6 +41,21 @@ Sample numbered_sample(int64_t i) {
   }
   return s;
 }
+
+// A recorder of the machine under `root` into `database`, `batch` samples a write, its lines in
+// `log`, whose periods the test runs, 2 s apart on both clocks.
+struct Ticked {
+  RecorderOptions options;
+  Recorder recorder;
+  double clock = 0;
+  Ticked(const fs::path& root, const fs::path& database, size_t batch, std::ostream& log)
+      : options{.root = qv::SysRoot(root), .database = database, .batch = batch, .log = &log},
+        recorder(options) {}
+  bool tick() {
+    clock += 2;
+    return recorder.tick(static_cast<int64_t>(clock * 1000), clock);
+  }
+};
 
 // A tmpfs mounted on a fresh directory for the test's life.
 struct Tmpfs {
@@ -112,16 +130,10 @@ TEST(HistoryFaults, FullDiskPausesWithOneLineAndResumes) {
   Tmpfs disk(scratch.path / "disk", "size=2m");
   if (!disk.mounted) GTEST_SKIP() << disk.why;
   std::ostringstream log;
-  RecorderOptions options{.root = qv::SysRoot(qvtest::fixture("machine-full")),
-                          .database = disk.dir / "state/h.sqlite"};
-  options.batch = 1;
-  options.log = &log;
-  Recorder recorder(options);
-  double clock = 0;
-  auto tick = [&] {
-    clock += 2;
-    return recorder.tick(static_cast<int64_t>(clock * 1000), clock);
-  };
+  Ticked ticked(qvtest::fixture("machine-full"), disk.dir / "state/h.sqlite", 1, log);
+  const RecorderOptions& options = ticked.options;
+  Recorder& recorder = ticked.recorder;
+  auto tick = [&ticked] { return ticked.tick(); };
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(tick());
   ASSERT_TRUE(recorder.unsaved().empty()) << log.str();
 
@@ -230,6 +242,97 @@ TEST(HistoryFaults, ReadOnlyDirectoryMeansNoHistoryAndSaysSo) {
   EXPECT_NE(span.problem->find("Read-only file system"), std::string::npos) << *span.problem;
   EXPECT_EQ(span.recorder, "none");
   EXPECT_FALSE(span.oldest);
+}
+
+// A batch holding samples the database cannot store (one without machine figures, one whose
+// process share is not a number, which SQLite stores as NULL) writes the others and says which
+// it left out and why.
+TEST(HistoryFaults, SamplesTheDatabaseRefusesAreSetAsideAndTheRestWritten) {
+  qvtest::ScratchDir scratch;
+  std::string error;
+  auto store = Store::open(scratch.path / "h.sqlite", true, error);
+  ASSERT_TRUE(store) << error;
+  std::vector<Sample> batch;
+  for (int i = 0; i < 6; ++i) batch.push_back(numbered_sample(i));
+  batch[1].machine.clear();
+  batch[4].processes[3].cpu = std::nan("");
+  ASSERT_EQ(store->write(batch), WriteResult::Ok) << store->error();
+  ASSERT_EQ(store->set_aside().size(), 2u);
+  EXPECT_EQ(store->set_aside()[0].time_ms, batch[1].time_ms);
+  EXPECT_NE(store->set_aside()[0].cause.find("no figures"), std::string::npos);
+  EXPECT_EQ(store->set_aside()[1].time_ms, batch[4].time_ms);
+  EXPECT_NE(store->set_aside()[1].cause.find("process_samples.cpu"), std::string::npos)
+      << store->set_aside()[1].cause;
+  // Nothing of the refused sample stays, not even its first processes.
+  Database& db = store->database();
+  EXPECT_EQ(db.query_int("SELECT count(*) FROM samples"), 4);
+  EXPECT_EQ(db.query_int("SELECT count(*) FROM process_samples"), 4 * 20);
+  EXPECT_EQ(
+      db.query_int("SELECT count(*) FROM samples WHERE t IN (" + std::to_string(batch[1].time_ms) +
+                   "," + std::to_string(batch[4].time_ms) + ")"),
+      0);
+  // The next write starts clean, and the ids cached before the refusal still hold.
+  ASSERT_EQ(store->write({numbered_sample(7)}), WriteResult::Ok);
+  EXPECT_TRUE(store->set_aside().empty());
+  EXPECT_EQ(db.query_int("SELECT count(*) FROM process_samples p JOIN processes q ON q.id = "
+                         "p.process WHERE p.t = " +
+                         std::to_string(numbered_sample(7).time_ms)),
+            20);
+}
+
+// The machine's files gone for one period (the root renamed away): that instant is not kept,
+// and the samples around it are written.
+TEST(HistoryFaults, AnInstantWithoutFiguresDoesNotStopTheWriting) {
+  qvtest::ScratchDir scratch;
+  const fs::path root = scratch.path / "root";
+  fs::copy(qvtest::fixture("machine-full"), root,
+           fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  std::ostringstream log;
+  Ticked ticked(root, scratch.path / "h.sqlite", 3, log);
+  const RecorderOptions& options = ticked.options;
+  Recorder& recorder = ticked.recorder;
+  auto tick = [&ticked] { return ticked.tick(); };
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(tick());
+  fs::rename(root, scratch.path / "away");
+  ASSERT_TRUE(tick());
+  fs::rename(scratch.path / "away", root);
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(tick());
+  EXPECT_TRUE(recorder.unsaved().empty()) << log.str();
+  recorder.stop();
+  EXPECT_EQ(log.str(), "");
+  std::string error;
+  auto store = Store::open(options.database, false, error);
+  ASSERT_TRUE(store) << error;
+  // Seven periods after the priming one, less the one without files.
+  EXPECT_EQ(store->database().query_int("SELECT count(*) FROM samples"), 6);
+}
+
+// `rm history.sqlite*` while recording: the next write notices that the path names no file
+// any more, says so once and goes on in a new file, under a new lock file.
+TEST(HistoryFaults, DeletedFileIsStartedAgain) {
+  qvtest::ScratchDir scratch;
+  std::ostringstream log;
+  Ticked ticked(qvtest::fixture("machine-full"), scratch.path / "state/h.sqlite", 2, log);
+  const RecorderOptions& options = ticked.options;
+  Recorder& recorder = ticked.recorder;
+  auto tick = [&ticked] { return ticked.tick(); };
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(tick());
+  ASSERT_TRUE(recorder.unsaved().empty()) << log.str();
+  const fs::path lock = lock_path_for(options.database);
+  for (const auto& entry : fs::directory_iterator(options.database.parent_path())) {
+    fs::remove(entry.path());
+  }
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(tick());
+  recorder.stop();
+  const std::string said = log.str();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("deleted or moved"), std::string::npos) << said;
+  std::string error;
+  auto store = Store::open(options.database, false, error);
+  ASSERT_TRUE(store) << error;
+  // The four samples taken after the deletion, none lost.
+  EXPECT_EQ(store->database().query_int("SELECT count(*) FROM samples"), 4);
+  EXPECT_EQ(current_recorder(lock), "window");
 }
 
 }  // namespace

@@ -197,7 +197,7 @@ TEST(HistoryStore, SeriesReadMatchesTheRowRead) {
 }
 
 // The writer's statements are compiled once and kept for every write after: across many
-// batches, a batch refused half-way and a retention pass (which forgets the cached ids), each
+// batches, a sample refused half-way and a retention pass (which forgets the cached ids), each
 // row and process still lands where it belongs, and between writes no kept statement is left
 // running (a query held on its row would keep its read of the file open, and the WAL growing).
 TEST(HistoryStore, KeptStatementsServeEveryWrite) {
@@ -230,7 +230,10 @@ TEST(HistoryStore, KeptStatementsServeEveryWrite) {
     if (i == 100) {
       Sample refused = sample_at(t0 + i * 2000 + 1000, -1, "new");
       refused.machine.push_back({"gpu/temperature", 50});  // a new layout, rolled back
-      EXPECT_EQ(store.write({refused}), WriteResult::Failed);
+      // The batch is written without it: set aside, nothing of it kept.
+      EXPECT_EQ(store.write({refused}), WriteResult::Ok);
+      ASSERT_EQ(store.set_aside().size(), 1u);
+      EXPECT_EQ(store.set_aside()[0].time_ms, refused.time_ms);
       EXPECT_EQ(statements(true), 0) << "after the refused batch";
     }
     if (i == 150) {

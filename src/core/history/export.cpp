@@ -11,9 +11,18 @@ namespace qv::history {
 
 namespace {
 
-// A CSV field: quoted when it holds a comma, a quote or a line break; quotes doubled.
-std::string csv_field(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+// A CSV text field: quoted when it holds a comma, a quote or a line break; quotes doubled. A
+// spreadsheet reads a cell that begins with =, +, -, @, a tab or a carriage return as a formula,
+// and a process may name itself so (`=cmd|' /c calc'!A0`): such a text gets a leading ' that
+// makes it plain text. Numbers are written without this function.
+std::string csv_field(std::string_view given) {
+  std::string text;
+  if (!given.empty() &&
+      std::string_view("=+-@\t\r").find(given.front()) != std::string_view::npos) {
+    text = '\'';
+  }
+  text += given;
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string out = "\"";
   for (char c : text) {
     if (c == '"') out += '"';
@@ -39,44 +48,43 @@ std::string iso_time(int64_t ms) {
   return s;
 }
 
-void write_csv(const std::vector<std::string>& series, const std::vector<ExportRow>& rows,
-               bool processes, std::ostream& out) {
+// CSV: the machine's table, then (with processes) an empty line and the processes' table, each
+// read from the history as it is written.
+void write_csv(ExportReading& reading, bool processes, std::ostream& out) {
   out << "time,time_ms,period_ms";
-  for (const auto& name : series) out << ',' << csv_field(name);
+  for (const auto& name : reading.series()) out << ',' << csv_field(name);
   out << '\n';
-  for (const auto& e : rows) {
-    out << iso_time(e.row.t) << ',' << e.row.t << ',' << e.row.period;
-    for (const auto& v : e.row.avg) {
+  reading.each_row(false, [&out](const StoredRow& row, const std::vector<StoredProcess>&) {
+    out << iso_time(row.t) << ',' << row.t << ',' << row.period;
+    for (const auto& v : row.avg) {
       out << ',';
       if (v) out << number_text(*v);
     }
     out << '\n';
-  }
+  });
   if (!processes) return;
   out << "\ntime,time_ms,rank,pid,name,user,command,cpu,memory,read,write\n";
-  for (const auto& e : rows) {
-    for (const auto& p : e.processes) {
-      const auto& f = p.figures;
-      out << iso_time(e.row.t) << ',' << e.row.t << ',' << p.rank << ',' << f.pid << ','
-          << csv_field(f.name) << ',' << csv_field(f.user) << ',' << csv_field(f.command) << ','
-          << number_text(f.cpu) << ',' << f.memory << ',' << number_text(f.read) << ','
-          << number_text(f.write) << '\n';
-    }
-  }
+  reading.each_process([&out](int64_t t, const StoredProcess& p) {
+    const auto& f = p.figures;
+    out << iso_time(t) << ',' << t << ',' << p.rank << ',' << f.pid << ',' << csv_field(f.name)
+        << ',' << csv_field(f.user) << ',' << csv_field(f.command) << ',' << number_text(f.cpu)
+        << ',' << f.memory << ',' << number_text(f.read) << ',' << number_text(f.write) << '\n';
+  });
 }
 
-void write_json(const ExportRequest& request, const std::vector<std::string>& series,
-                const std::vector<ExportRow>& rows, std::ostream& out) {
+void write_json(const ExportRequest& request, ExportReading& reading, std::ostream& out) {
+  const auto& series = reading.series();
   Json names = Json::array();
   for (const auto& name : series) names.push_back(Json{{"name", name}, {"unit", unit_of(name)}});
-  // Written a row at a time, so a month of rows never sits in memory twice.
+  // Written a row at a time as the rows are read: a month of rows never sits in memory.
   out << "{\"from\":" << request.from << ",\"to\":" << request.to << ",\"series\":" << names.dump()
       << ",\"rows\":[";
   bool first = true;
-  for (const auto& e : rows) {
+  reading.each_row(request.processes, [&](const StoredRow& r,
+                                          const std::vector<StoredProcess>& processes) {
     Json row = Json::object();
-    row["time"] = e.row.t;
-    row["period_ms"] = e.row.period;
+    row["time"] = r.t;
+    row["period_ms"] = r.period;
     auto figures = [&](const std::vector<std::optional<double>>& values) {
       Json j = Json::object();
       for (size_t i = 0; i < series.size(); ++i) {
@@ -84,15 +92,15 @@ void write_json(const ExportRequest& request, const std::vector<std::string>& se
       }
       return j;
     };
-    row["values"] = figures(e.row.avg);
-    if (e.row.period != kPeriodMs) {
-      row["min"] = figures(e.row.min);
-      row["max"] = figures(e.row.max);
+    row["values"] = figures(r.avg);
+    if (r.period != kPeriodMs) {
+      row["min"] = figures(r.min);
+      row["max"] = figures(r.max);
     }
-    if (request.processes) row["processes"] = processes_json(e.processes);
+    if (request.processes) row["processes"] = processes_json(processes);
     out << (first ? "" : ",") << '\n' << row.dump(-1, ' ', false, Json::error_handler_t::replace);
     first = false;
-  }
+  });
   out << "\n]}\n";
 }
 
@@ -101,14 +109,13 @@ void write_json(const ExportRequest& request, const std::vector<std::string>& se
 std::optional<std::string> export_history(const HistorySource& source, const ExportRequest& request,
                                           std::ostream& out) {
   if (request.from > request.to) return std::string("the start of the range is after its end");
-  std::vector<std::string> series = request.series;
-  auto rows = read_export_rows(source, series, request.from, request.to, request.processes);
-  if (auto* error = std::get_if<std::string>(&rows)) return *error;
-  const auto& list = std::get<std::vector<ExportRow>>(rows);
+  auto opened = ExportReading::open(source, request.series, request.from, request.to);
+  if (auto* error = std::get_if<std::string>(&opened)) return *error;
+  auto& reading = std::get<ExportReading>(opened);
   if (request.format == ExportFormat::Csv) {
-    write_csv(series, list, request.processes, out);
+    write_csv(reading, request.processes, out);
   } else {
-    write_json(request, series, list, out);
+    write_json(request, reading, out);
   }
   out.flush();
   if (!out) return std::string("the export could not be written");

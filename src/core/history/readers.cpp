@@ -74,18 +74,15 @@ std::string missing_history(const Opened& o) {
   return "no history: " + o.error;
 }
 
-// All rows of the range: the committed ones, then the unsaved ones after them.
-std::vector<StoredRow> range_rows(Opened& o, const std::vector<std::string>& series, int64_t from,
-                                  int64_t to) {
-  std::vector<StoredRow> rows;
-  if (o.store) rows = o.store->rows(series, from, to);
-  int64_t last = rows.empty() ? INT64_MIN : rows.back().t;
-  for (const auto& sample : o.unsaved) {
-    if (sample.time_ms > last && sample.time_ms >= from && sample.time_ms <= to) {
-      rows.push_back(row_of(sample, series));
-    }
+// A history file without a sample yet (a recorder writes its first batch 20 s after it starts),
+// and when the recording began, while one runs.
+std::string nothing_recorded(const HistorySource& source) {
+  std::string text = "nothing has been recorded yet";
+  if (auto since = recording_since(lock_path_for(source.database))) {
+    text += ": recording started at " + local_time_text(*since) +
+            " (the samples are written 20 s at a time)";
   }
-  return rows;
+  return text;
 }
 
 }  // namespace
@@ -184,12 +181,18 @@ std::variant<ProcessesAtTime, std::string> read_processes_at(const HistorySource
   return answer;
 }
 
-std::variant<std::vector<ExportRow>, std::string> read_export_rows(const HistorySource& source,
-                                                                   std::vector<std::string>& series,
-                                                                   int64_t from, int64_t to,
-                                                                   bool with_processes) {
+std::variant<ExportReading, std::string> ExportReading::open(const HistorySource& source,
+                                                             std::vector<std::string> series,
+                                                             int64_t from, int64_t to) {
   Opened o = open_for_reading(source);
-  if (!o.store && o.unsaved.empty()) return missing_history(o);
+  if (!o.store && o.unsaved.empty()) {
+    // No file yet, but a recorder that will make one.
+    if (current_recorder(lock_path_for(source.database)) != "none") {
+      return nothing_recorded(source);
+    }
+    return missing_history(o);
+  }
+  if (!oldest_of(o)) return nothing_recorded(source);
   auto known = all_series(o);
   if (series.empty()) {
     series = known;
@@ -200,23 +203,70 @@ std::variant<std::vector<ExportRow>, std::string> read_export_rows(const History
       }
     }
   }
-  std::vector<ExportRow> out;
-  for (auto& row : range_rows(o, series, from, to)) {
-    ExportRow e;
-    if (with_processes) {
-      if (o.store) e.processes = o.store->processes_at(row.t);
-      if (e.processes.empty()) {
-        for (const auto& s : o.unsaved) {
-          if (s.time_ms != row.t) continue;
-          int rank = 1;
-          for (const auto& p : s.processes) e.processes.push_back({rank++, p});
-        }
-      }
-    }
-    e.row = std::move(row);
-    out.push_back(std::move(e));
+  ExportReading reading;
+  reading.series_ = std::move(series);
+  reading.from_ = from;
+  reading.to_ = to;
+  // The committed rows end at the last one the file holds now; the unsaved samples, taken
+  // before it was read, follow only after it (a batch written meanwhile is not read twice).
+  int64_t last = INT64_MIN;
+  if (o.store) {
+    Statement stmt =
+        o.store->database().prepare("SELECT max(t) FROM samples WHERE t >= ?1 AND t <= ?2");
+    stmt.bind(1, from).bind(2, to);
+    if (stmt && stmt.step() == SQLITE_ROW && !stmt.column_is_null(0)) last = stmt.column_int(0);
+    reading.to_ = last;
   }
-  return out;
+  for (auto& sample : o.unsaved) {
+    if (sample.time_ms > last && sample.time_ms >= from && sample.time_ms <= to) {
+      reading.unsaved_.push_back(std::move(sample));
+    }
+  }
+  reading.store_ = std::move(o.store);
+  return reading;
+}
+
+void ExportReading::each_row(
+    bool with_processes,
+    const std::function<void(const StoredRow&, const std::vector<StoredProcess>&)>& visit) {
+  std::vector<StoredProcess> processes;  // one row's, room used again for every row
+  if (store_ && from_ <= to_) {
+    std::optional<Store::ProcessCursor> cursor;
+    bool more = false;
+    if (with_processes) {
+      cursor.emplace(store_->processes_between(from_, to_));
+      more = cursor->next();
+    }
+    store_->each_row(series_, from_, to_, [&](const StoredRow& row) {
+      processes.clear();
+      while (more && cursor->time() < row.t) more = cursor->next();
+      while (more && cursor->time() == row.t) {
+        processes.push_back(cursor->process());
+        more = cursor->next();
+      }
+      visit(row, processes);
+    });
+  }
+  for (const auto& sample : unsaved_) {
+    processes.clear();
+    if (with_processes) {
+      int rank = 1;
+      for (const auto& p : sample.processes) processes.push_back({rank++, p});
+    }
+    visit(row_of(sample, series_), processes);
+  }
+}
+
+void ExportReading::each_process(
+    const std::function<void(int64_t t, const StoredProcess&)>& visit) {
+  if (store_ && from_ <= to_) {
+    auto cursor = store_->processes_between(from_, to_);
+    while (cursor.next()) visit(cursor.time(), cursor.process());
+  }
+  for (const auto& sample : unsaved_) {
+    int rank = 1;
+    for (const auto& p : sample.processes) visit(sample.time_ms, {rank++, p});
+  }
 }
 
 Json processes_json(const std::vector<StoredProcess>& processes) {

@@ -3,6 +3,7 @@
 // and, in the process that records, the samples not yet written.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -53,15 +54,32 @@ Json processes_json(const std::vector<StoredProcess>& processes);
 std::variant<ProcessesAtTime, std::string> read_processes_at(const HistorySource& source,
                                                              int64_t t);
 
-// Every row between two times at full detail, for the export: the named series (every series
-// when `series` is empty, then `series` is filled in) and, when asked, each row's processes.
-struct ExportRow {
-  StoredRow row;
-  std::vector<StoredProcess> processes;
+// An export's reading: the history opened once and its series settled, then every row between
+// two times at full detail, streamed from the query to the writer (a month of rows never sits
+// in memory). The committed rows come first, then the unsaved samples after the last of them.
+class ExportReading {
+ public:
+  // Every series when `series` is empty. An error text for a missing history, a history with
+  // nothing recorded yet (saying since when a recorder records) or an unknown series.
+  static std::variant<ExportReading, std::string> open(const HistorySource& source,
+                                                       std::vector<std::string> series,
+                                                       int64_t from, int64_t to);
+
+  const std::vector<std::string>& series() const { return series_; }
+  // Each row, oldest first, with its busiest processes when `with_processes` (else none).
+  void each_row(
+      bool with_processes,
+      const std::function<void(const StoredRow&, const std::vector<StoredProcess>&)>& visit);
+  // The busiest processes of every row, by time then rank.
+  void each_process(const std::function<void(int64_t t, const StoredProcess&)>& visit);
+
+ private:
+  ExportReading() = default;
+  std::optional<Store> store_;
+  std::vector<Sample> unsaved_;  // those after the last committed row of the range
+  std::vector<std::string> series_;
+  int64_t from_ = 0;
+  int64_t to_ = 0;  // of the committed rows: the range's end, or its last committed row
 };
-std::variant<std::vector<ExportRow>, std::string> read_export_rows(const HistorySource& source,
-                                                                   std::vector<std::string>& series,
-                                                                   int64_t from, int64_t to,
-                                                                   bool with_processes);
 
 }  // namespace qv::history

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "history/paths.hpp"
+#include "history/time_text.hpp"
 
 namespace qv::history {
 
@@ -18,6 +19,9 @@ double monotonic_seconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
+
+// How long a file of a newer schema is left alone before it is looked at again.
+constexpr double kNewerSchemaRetrySeconds = 60;
 
 }  // namespace
 
@@ -63,10 +67,14 @@ void Recorder::run() {
 
 bool Recorder::ensure_store() {
   if (store_) return true;
+  // A newer program's file stays newer: it is looked at again only now and then.
+  if (now_s_ < reopen_at_s_) return false;
   std::string error;
   std::string note;
-  store_ = Store::open(options_.database, true, error, &note);
+  bool newer = false;
+  store_ = Store::open(options_.database, true, error, &note, &newer);
   if (!note.empty()) log() << "quorvane: " << note << '\n';
+  if (newer) reopen_at_s_ = now_s_ + kNewerSchemaRetrySeconds;
   std::lock_guard guard(mutex_);
   if (!store_) {
     problem_ = "the history cannot be recorded: " + error;
@@ -109,13 +117,15 @@ bool Recorder::begin() {
 }
 
 bool Recorder::tick(int64_t wall_ms, double monotonic_s) {
+  now_s_ = monotonic_s;
   if (!begin()) return false;
   auto sample = sampler_.take(wall_ms, monotonic_s);
   size_t kept = 0;
   {
     std::lock_guard guard(mutex_);
     recording_ = true;
-    if (sample) {
+    // An instant whose every read failed (the root gone for a moment) has nothing to store.
+    if (sample && !sample->machine.empty()) {
       latest_ = *sample;
       unsaved_.push_back(std::move(*sample));
       if (unsaved_.size() > options_.max_unsaved) {
@@ -136,6 +146,15 @@ bool Recorder::tick(int64_t wall_ms, double monotonic_s) {
 
 bool Recorder::flush() {
   if (!store_) return false;
+  if (store_->moved()) {
+    // Deleted or renamed while recording: what it would keep would be lost with it. A new file
+    // takes the samples not yet written (and a new lock file, when that went too).
+    log() << "quorvane: the history file " << options_.database.string()
+          << " was deleted or moved; recording goes on in a new one\n";
+    store_.reset();
+    if (lock_ && !lock_->names(lock_path_for(options_.database))) lock_.reset();
+    if (!begin()) return false;
+  }
   std::vector<Sample> batch;
   {
     std::lock_guard guard(mutex_);
@@ -144,12 +163,22 @@ bool Recorder::flush() {
   if (batch.empty()) return true;
   WriteResult result = store_->write(batch);
   if (result == WriteResult::Ok) {
-    std::lock_guard guard(mutex_);
-    // Samples taken meanwhile (none on this thread) stay kept for the next batch.
-    unsaved_.erase(unsaved_.begin(), unsaved_.begin() + static_cast<std::ptrdiff_t>(batch.size()));
+    {
+      std::lock_guard guard(mutex_);
+      // Samples taken meanwhile (none on this thread) stay kept for the next batch.
+      unsaved_.erase(unsaved_.begin(),
+                     unsaved_.begin() + static_cast<std::ptrdiff_t>(batch.size()));
+    }
     if (paused_) log() << "quorvane: history recording resumed\n";
     paused_ = false;
     reported_failure_.clear();
+    // A sample the database refused is dropped, the rest written; each cause is said once.
+    for (const auto& left : store_->set_aside()) {
+      if (left.cause == reported_set_aside_) continue;
+      log() << "quorvane: a sample of " << local_time_text(left.time_ms)
+            << " was left out of the history: " << left.cause << '\n';
+      reported_set_aside_ = left.cause;
+    }
     return true;
   }
   std::string error = store_->error();

@@ -3,7 +3,8 @@
 // writes the kept samples in one transaction. It records only while it holds the writer lock
 // (the window and the service never both write); without it, it asks for the lock again each
 // period. A full disk pauses the writing (one line on standard error) until a write succeeds
-// again; a damaged database is moved aside and a new one started.
+// again; a damaged database is moved aside and a new one started; a newer program's file is
+// looked at again once a minute.
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -81,9 +82,12 @@ class Recorder : public UnsavedSamples {
   Sampler sampler_;
   std::optional<WriterLock> lock_;
   std::optional<Store> store_;
-  bool paused_ = false;           // the last write found the disk full
-  std::string reported_failure_;  // the last failure written to the log, said once
+  bool paused_ = false;             // the last write found the disk full
+  std::string reported_failure_;    // the last failure written to the log, said once
+  std::string reported_set_aside_;  // why the last sample left out was, said once
   int64_t last_retention_ms_ = 0;
+  double now_s_ = 0;        // the monotonic clock of the current period
+  double reopen_at_s_ = 0;  // no opening of the file before then (a newer schema found)
 
   mutable std::mutex mutex_;  // guards the fields below, read by other threads
   std::vector<Sample> unsaved_;

@@ -39,6 +39,19 @@ bool damaged_code(int code) {
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
+// A failure that comes from the sample being written, not from the file: a value the schema
+// refuses or one too large. The other samples of the batch can still be written.
+bool sample_fault(int code) {
+  int primary = code & 0xff;
+  return primary == SQLITE_CONSTRAINT || primary == SQLITE_TOOBIG || primary == SQLITE_MISMATCH ||
+         primary == SQLITE_RANGE;
+}
+
+std::string newer_schema(int64_t version) {
+  return "the history file has schema version " + std::to_string(version) +
+         ", newer than this program's " + std::to_string(kSchemaVersion);
+}
+
 std::string time_stamp() {
   return format_local_time(std::time(nullptr), "%Y%m%dT%H%M%S");
 }
@@ -88,8 +101,7 @@ bool migrate(Database& db, std::string& error) {
     return false;
   }
   if (*version > kSchemaVersion) {
-    error = "the history file has schema version " + std::to_string(*version) +
-            ", newer than this program's " + std::to_string(kSchemaVersion);
+    error = newer_schema(*version);
     return false;
   }
   for (int64_t step = *version; step < kSchemaVersion; ++step) {
@@ -106,7 +118,8 @@ bool migrate(Database& db, std::string& error) {
 }
 
 std::optional<Store> Store::open(const std::filesystem::path& path, bool writable,
-                                 std::string& error, std::string* note) {
+                                 std::string& error, std::string* note, bool* newer) {
+  if (newer) *newer = false;
   std::error_code ec;
   if (!writable && !std::filesystem::exists(path, ec)) {
     error = "no history has been recorded yet (" + path.string() + " does not exist)";
@@ -123,6 +136,14 @@ std::optional<Store> Store::open(const std::filesystem::path& path, bool writabl
     std::string open_error;
     auto db = Database::open(path.string(), !writable, open_error);
     int rc = db ? probe(*db) : SQLITE_CANTOPEN;
+    if (db && rc == SQLITE_OK) {
+      auto version = db->query_int("PRAGMA user_version");
+      if (version && *version > kSchemaVersion) {
+        error = newer_schema(*version);
+        if (newer) *newer = true;
+        return std::nullopt;
+      }
+    }
     if (db && rc == SQLITE_OK && writable) rc = check_sound(*db);
     if (db && rc == SQLITE_OK) {
       if (writable) {
@@ -141,11 +162,6 @@ std::optional<Store> Store::open(const std::filesystem::path& path, bool writabl
         auto version = db->query_int("PRAGMA user_version");
         if (!version || *version == 0) {
           error = "no history has been recorded yet";
-          return std::nullopt;
-        }
-        if (*version > kSchemaVersion) {
-          error = "the history file has schema version " + std::to_string(*version) +
-                  ", newer than this program's " + std::to_string(kSchemaVersion);
           return std::nullopt;
         }
       }
@@ -283,6 +299,7 @@ bool Store::write_row(int64_t t, int64_t period, const std::vector<SeriesValue>&
 
 WriteResult Store::write(const std::vector<Sample>& batch) {
   last_error_.clear();
+  set_aside_.clear();
   int code = SQLITE_OK;
   {
     Transaction tx(db_);
@@ -290,8 +307,31 @@ WriteResult Store::write(const std::vector<Sample>& batch) {
       code = db_.error_code();
     } else {
       for (const auto& sample : batch) {
+        if (sample.machine.empty()) {
+          set_aside_.push_back({sample.time_ms, "it holds no figures of the machine"});
+          continue;
+        }
+        // Each sample in a savepoint of its own: one the database refuses is undone alone.
+        if (db_.exec("SAVEPOINT sample") != SQLITE_OK) {
+          code = db_.error_code();
+          break;
+        }
         if (!write_row(sample.time_ms, kPeriodMs, sample.machine, nullptr, nullptr,
                        sample.processes)) {
+          code = db_.error_code();
+          if (!sample_fault(code)) break;
+          std::string cause = db_.error();
+          if (db_.exec("ROLLBACK TO sample") != SQLITE_OK) {
+            code = db_.error_code();
+            break;
+          }
+          code = SQLITE_OK;
+          set_aside_.push_back({sample.time_ms, std::move(cause)});
+          // Ids cached since the savepoint were undone with it.
+          layout_ids_.clear();
+          process_ids_.clear();
+        }
+        if (db_.exec("RELEASE sample") != SQLITE_OK) {
           code = db_.error_code();
           break;
         }
@@ -303,6 +343,7 @@ WriteResult Store::write(const std::vector<Sample>& batch) {
   }
   last_code_ = code;
   if (code == SQLITE_OK) return WriteResult::Ok;
+  set_aside_.clear();
   if (last_error_.empty()) last_error_ = db_.error();
   // The ids cached during the transaction were rolled back with it.
   layout_ids_.clear();

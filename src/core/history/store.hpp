@@ -15,6 +15,7 @@
 //   process_samples(t, rank, process, cpu, memory, read, write)   the busiest of each row
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -47,8 +48,15 @@ struct StoredProcess {
 
 // What a write did.
 // Full: the disk (or the size SQLite may use) is full. Damaged: the file is not a sound
-// database any more. In every failure nothing of the batch was kept.
+// database any more. In every failure nothing of the batch was kept. Ok may still have left
+// out samples that could not be stored by themselves (see Store::set_aside).
 enum class WriteResult { Ok, Full, Damaged, Failed };
+
+// A sample a write left out, and why: the rest of its batch was written without it.
+struct SetAside {
+  int64_t time_ms = 0;
+  std::string cause;
+};
 
 class Store {
  public:
@@ -56,11 +64,17 @@ class Store {
   // that is not a database, or is damaged, is renamed aside with a time stamp (writable only)
   // and a new one started; `note` then tells where it went. On failure gives nothing and the
   // reason in `error`.
+  // A file of a newer schema is refused before anything else is read of it (and `newer` set):
+  // it belongs to a newer program, and checking it whole would cost a read of the whole file.
   static std::optional<Store> open(const std::filesystem::path& path, bool writable,
-                                   std::string& error, std::string* note = nullptr);
+                                   std::string& error, std::string* note = nullptr,
+                                   bool* newer = nullptr);
 
-  // Writes the samples in one transaction.
+  // Writes the samples in one transaction. A sample that cannot be stored by itself (one
+  // without machine figures, one the schema refuses) is left out and the rest written; the
+  // samples left out are listed by set_aside() until the next write.
   WriteResult write(const std::vector<Sample>& batch);
+  const std::vector<SetAside>& set_aside() const { return set_aside_; }
   // The error text of the last failure.
   std::string error() const { return last_error_.empty() ? db_.error() : last_error_; }
 
@@ -70,6 +84,26 @@ class Store {
   std::vector<std::string> series_names();
   // The rows between two times (inclusive), oldest first, with the named series.
   std::vector<StoredRow> rows(const std::vector<std::string>& series, int64_t from, int64_t to);
+  // The same rows one at a time, straight from the query: a range of any length in the memory
+  // of one row.
+  void each_row(const std::vector<std::string>& series, int64_t from, int64_t to,
+                const std::function<void(const StoredRow&)>& visit);
+  // The busiest processes of the rows between two times, by time then rank, one at a time.
+  class ProcessCursor {
+   public:
+    // Moves to the next process; false past the last.
+    bool next();
+    int64_t time() const { return time_; }
+    const StoredProcess& process() const { return process_; }
+
+   private:
+    friend class Store;
+    explicit ProcessCursor(Statement stmt) : stmt_(std::move(stmt)) {}
+    Statement stmt_;
+    int64_t time_ = 0;
+    StoredProcess process_;
+  };
+  ProcessCursor processes_between(int64_t from, int64_t to);
   // The same rows as one list of values per named series (rows lacking a series are left out of
   // its list): what a graph reads, without a record per row.
   std::vector<std::vector<SeriesRow>> series_rows(const std::vector<std::string>& series,
@@ -85,6 +119,9 @@ class Store {
   bool apply_retention(int64_t now, int64_t full_ms, int64_t keep_ms, int64_t max_bytes);
   // Bytes the data takes in the file (pages in use).
   int64_t used_bytes();
+  // True when the file's path no longer names the open file (deleted, or renamed away): what
+  // is written then goes where nobody can read it.
+  bool moved();
 
   Database& database() { return db_; }
 
@@ -118,6 +155,7 @@ class Store {
   Database db_;
   std::string last_error_;
   int last_code_ = SQLITE_OK;
+  std::vector<SetAside> set_aside_;
   std::unordered_map<std::string, int64_t> layout_ids_;   // joined names -> id
   std::unordered_map<std::string, int64_t> process_ids_;  // identity key -> id
   std::map<int64_t, std::vector<std::string>> layouts_;   // id -> names, as read

@@ -53,6 +53,14 @@ int64_t Store::used_bytes() {
   return (pages - free_pages) * page_size;
 }
 
+bool Store::moved() {
+  int moved = 0;
+  if (sqlite3_file_control(db_.handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) {
+    return false;
+  }
+  return moved != 0;
+}
+
 const std::vector<std::string>& Store::layout_names(int64_t id) {
   if (auto it = layouts_.find(id); it != layouts_.end()) return it->second;
   Statement stmt = db_.prepare("SELECT names FROM layouts WHERE id = ?1");
@@ -93,16 +101,18 @@ const std::vector<int>& Store::positions(int64_t layout, const std::vector<std::
   return found->second;
 }
 
-std::vector<StoredRow> Store::rows(const std::vector<std::string>& series, int64_t from,
-                                   int64_t to) {
+void Store::each_row(const std::vector<std::string>& series, int64_t from, int64_t to,
+                     const std::function<void(const StoredRow&)>& visit) {
   Statement stmt = db_.prepare(kRangeQuery);
   stmt.bind(1, from).bind(2, to);
-  std::vector<StoredRow> rows;
   std::map<int64_t, std::vector<int>> cache;
+  StoredRow row;  // one row's room, used again for every row
   while (stmt && stmt.step() == SQLITE_ROW) {
-    StoredRow row;
     row.t = stmt.column_int(0);
     row.period = stmt.column_int(1);
+    row.avg.clear();
+    row.min.clear();
+    row.max.clear();
     const auto& where = positions(stmt.column_int(2), series, cache);
     auto avg = stmt.column_blob(3);
     auto min = stmt.column_is_null(4) ? avg : stmt.column_blob(4);
@@ -119,8 +129,14 @@ std::vector<StoredRow> Store::rows(const std::vector<std::string>& series, int64
       row.min.push_back(value_at(min, index));
       row.max.push_back(value_at(max, index));
     }
-    rows.push_back(std::move(row));
+    visit(row);
   }
+}
+
+std::vector<StoredRow> Store::rows(const std::vector<std::string>& series, int64_t from,
+                                   int64_t to) {
+  std::vector<StoredRow> rows;
+  each_row(series, from, to, [&rows](const StoredRow& row) { rows.push_back(row); });
   return rows;
 }
 
@@ -174,28 +190,54 @@ std::optional<int64_t> Store::nearest_process_time(int64_t t) {
   return a ? a : b;
 }
 
+namespace {
+
+// The columns the process queries give: rank, pid, start time, name, user, command, cpu,
+// memory, read, write from `first` on.
+void read_process(const Statement& stmt, int first, StoredProcess& p) {
+  p.rank = static_cast<int>(stmt.column_int(first));
+  p.figures.pid = static_cast<uint32_t>(stmt.column_int(first + 1));
+  p.figures.start_time = static_cast<uint64_t>(stmt.column_int(first + 2));
+  p.figures.name = stmt.column_text(first + 3);
+  p.figures.user = stmt.column_text(first + 4);
+  p.figures.command = stmt.column_text(first + 5);
+  p.figures.cpu = stmt.column_double(first + 6);
+  p.figures.memory = static_cast<uint64_t>(stmt.column_int(first + 7));
+  p.figures.read = stmt.column_double(first + 8);
+  p.figures.write = stmt.column_double(first + 9);
+}
+
+constexpr const char* kProcessColumns =
+    "s.rank, p.pid, p.start_time, p.name, p.user, p.command, s.cpu, s.memory, s.read, s.write"
+    " FROM process_samples s JOIN processes p ON p.id = s.process";
+
+}  // namespace
+
 std::vector<StoredProcess> Store::processes_at(int64_t t) {
-  Statement stmt = db_.prepare(
-      "SELECT s.rank, p.pid, p.start_time, p.name, p.user, p.command, s.cpu, s.memory, s.read,"
-      " s.write FROM process_samples s JOIN processes p ON p.id = s.process WHERE s.t = ?1"
-      " ORDER BY s.rank");
+  Statement stmt =
+      db_.prepare(std::string("SELECT ") + kProcessColumns + " WHERE s.t = ?1 ORDER BY s.rank");
   stmt.bind(1, t);
   std::vector<StoredProcess> out;
   while (stmt && stmt.step() == SQLITE_ROW) {
     StoredProcess p;
-    p.rank = static_cast<int>(stmt.column_int(0));
-    p.figures.pid = static_cast<uint32_t>(stmt.column_int(1));
-    p.figures.start_time = static_cast<uint64_t>(stmt.column_int(2));
-    p.figures.name = stmt.column_text(3);
-    p.figures.user = stmt.column_text(4);
-    p.figures.command = stmt.column_text(5);
-    p.figures.cpu = stmt.column_double(6);
-    p.figures.memory = static_cast<uint64_t>(stmt.column_int(7));
-    p.figures.read = stmt.column_double(8);
-    p.figures.write = stmt.column_double(9);
+    read_process(stmt, 0, p);
     out.push_back(std::move(p));
   }
   return out;
+}
+
+Store::ProcessCursor Store::processes_between(int64_t from, int64_t to) {
+  Statement stmt = db_.prepare(std::string("SELECT s.t, ") + kProcessColumns +
+                               " WHERE s.t >= ?1 AND s.t <= ?2 ORDER BY s.t, s.rank");
+  stmt.bind(1, from).bind(2, to);
+  return ProcessCursor(std::move(stmt));
+}
+
+bool Store::ProcessCursor::next() {
+  if (!stmt_ || stmt_.step() != SQLITE_ROW) return false;
+  time_ = stmt_.column_int(0);
+  read_process(stmt_, 1, process_);
+  return true;
 }
 
 }  // namespace qv::history

@@ -1,7 +1,9 @@
 #pragma once
 // Exactly one writer of the history: whoever holds an exclusive lock (flock) on the lock file
-// beside the database records, and writes into that file who it is ("window" or "service").
+// beside the database records, and writes into that file who it is ("window" or "service"),
+// its process id and when it took the lock.
 // The lock goes with the process, however it ends, so a killed recorder never blocks the next.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,6 +25,10 @@ class WriterLock {
   static std::optional<WriterLock> try_take(const std::filesystem::path& lock_file,
                                             const std::string& role, std::string& error);
 
+  // True while `lock_file` is the file this lock holds; false once it was deleted or replaced,
+  // when another recorder could take a lock of its own there.
+  bool names(const std::filesystem::path& lock_file) const;
+
  private:
   explicit WriterLock(int fd) : fd_(fd) {}
   int fd_ = -1;
@@ -31,5 +37,9 @@ class WriterLock {
 // Who records now: the role written by the lock's holder ("window", "service"), or "none" when
 // nobody holds the lock.
 std::string current_recorder(const std::filesystem::path& lock_file);
+
+// When the recorder that holds the lock took it (milliseconds since the Unix epoch): when the
+// recording started. Nothing when nobody records.
+std::optional<int64_t> recording_since(const std::filesystem::path& lock_file);
 
 }  // namespace qv::history
