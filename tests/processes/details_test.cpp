@@ -73,10 +73,31 @@ TEST(ProcDetailsParse, CommandLineAndFullName) {
       {"kworker/0:1-eve", "", "", "kworker/0:1-eve"},
       // Shorter than 15 bytes: never lengthened.
       {"bash", "/usr/bin/bash-static", "bash\0"s, "bash"},
+      // Cut inside "é" (0xc3 0xa9): the executable's name begins with the same bytes.
+      {"abcdefghijklmn\xc3", "/usr/sbin/abcdefghijklmn\xc3\xa9-daemon", "",
+       "abcdefghijklmn\u00e9-daemon"},
+      {"abcdefghijklmn\xc3", "", "/usr/sbin/abcdefghijklmn\xc3\xa9-daemon\0"s,
+       "abcdefghijklmn\u00e9-daemon"},
+      // Nothing to mend it with: the broken character is replaced.
+      {"abcdefghijklmn\xc3", "/usr/bin/python3", "python3\0"s, "abcdefghijklmn\uFFFD"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(qv::full_name(c.comm, c.exe, qv::leading_args(c.cmdline)), c.name) << c.comm;
   }
+}
+
+TEST(ProcDetailsParse, ANameCutInsideACharacter) {
+  const std::pair<std::string, bool> cases[] = {
+      {"abcdefghijklmn\xc3", true},        // two-byte character, one byte kept
+      {"abcdefghijklm\xe2\x82", true},     // three-byte character, two kept
+      {"abcdefghijkl\xf0\x9f\x98", true},  // four-byte character, three kept
+      {"abcdefghijklm\xc3\xa9", false},    // ends on a whole character
+      {"abcdefghijklmn\xa9", false},       // a stray continuation byte: nothing was cut
+      {"abcdefghijklmnopq", false},        // not the kernel's length
+      {"caf\xc3", false},                  // shorter than the kernel keeps
+      {"abcdefghijklmno", false},
+  };
+  for (const auto& [comm, cut] : cases) EXPECT_EQ(qv::cut_mid_character(comm), cut) << comm;
 }
 
 TEST(ProcDetailsParse, TimesFromBootTimeUptimeAndStartTicks) {
@@ -144,6 +165,7 @@ TEST(ProcDetails, ReadsEveryFieldOfAFixtureProcess) {
                          {"command_line", "/usr/lib/firefox-esr/firefox-esr"},
                          {"executable", "/usr/lib/firefox-esr/firefox-esr"},
                          {"start_time", 1734200061320},
+                         {"start_ticks", 6132},
                          {"elapsed_seconds", 399939},
                          {"threads", 4},
                          {"nice", 0},

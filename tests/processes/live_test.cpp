@@ -140,12 +140,17 @@ TEST(ProcLive, KillWithoutTheRightIsRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to drop to another user";
   Child target([] { wait_forever(); });
   std::string pid = std::to_string(target.pid());
+  std::ifstream comm("/proc/" + pid + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  std::string expected =
+      "Failed to kill process with PID " + pid + " (" + name + "): permission denied";
   // A child that gives up root asks to kill a root-owned process.
-  Child asker([&pid] {
+  Child asker([&pid, &expected] {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
     auto error = qv::kill_process(qv::SysRoot("/"),
-                                  qv::Process{pid, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}});
-    ::_exit(error == "Failed to kill process with PID " + pid ? 0 : 1);
+                                  qv::Process{pid, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}});
+    ::_exit(error == expected ? 0 : 1);
   });
   int status = asker.reap();
   ASSERT_TRUE(WIFEXITED(status));

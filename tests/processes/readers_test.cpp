@@ -159,7 +159,13 @@ TEST(ProcReaders, StatusNeedsNameParentAndUserId) {
     std::optional<std::string> name, ppid, user;  // all empty: nothing
   };
   const Case cases[] = {
-      {"Name:\ttmux: server\nPPid:\t1\nUid:\t1000\t0\t0\t0\n", "tmux:", "1", "alice"},
+      // The whole name, spaces and parentheses included.
+      {"Name:\ttmux: server\nPPid:\t1\nUid:\t1000\t0\t0\t0\n", "tmux: server", "1", "alice"},
+      {"Name:\tIsolated Web Co\nPPid:\t1\nUid:\t0\t0\t0\t0\n", "Isolated Web Co", "1", "root"},
+      {"Name:\tx) R 99\nPPid:\t1\nUid:\t0\t0\t0\t0\n", "x) R 99", "1", "root"},
+      {"Name:\t  two spaces  \nPPid:\t1\nUid:\t0\t0\t0\t0\n", "  two spaces  ", "1", "root"},
+      // The kernel writes a line feed in a name as \n and a backslash as \\.
+      {"Name:\ta\\\\b\\nc\\t\nPPid:\t1\nUid:\t0\t0\t0\t0\n", "a\\b\nc\\t", "1", "root"},
       {"Name:\tbash\r\nPPid:\t7\r\nUid:\t0\t1000\t1000\t1000\r\n", "bash", "7", "root"},
       {"Name:\tbash\nPPid:\t7\nUid:\t4242\t4242\t4242\t4242\n", "bash", "7", "4242"},
       // a name the kernel cut inside a character at 15 bytes
@@ -205,9 +211,9 @@ TEST(ProcReaders, ReadTheFixtureTreeThroughProcessHandles) {
   };
   const Row rows[] = {
       {"1", "systemd", "root", "Sleeping", 12480, 1536, 1048577},
-      {"1234", "tmux:", "alice", "Sleeping", 1000, 1024, 0},
+      {"1234", "tmux: server", "alice", "Sleeping", 1000, 1024, 0},
       {"1500", "(sd-pam)", "alice", "Sleeping", 1004, 0, 0},
-      {"1600", "a)", "root", "Disk sleep", 4000, 0, 0},
+      {"1600", "a) R (b", "root", "Disk sleep", 4000, 0, 0},
       {"2000", "orphan-uid", "4242", "Sleeping", 4, 0, 0},  // uid not in passwd
       {"2100", "two-letters", "root", "N/A", 1200000, 0, 0},
       // passwd gives uid 1001 an empty name; the io is unreadable, so both totals are 0
@@ -243,6 +249,9 @@ TEST(ProcRecord, DecodesTheRowThePageSendsBack) {
   const Case cases[] = {
       {R"({"pid":"42"})", "42", ""},
       {R"({"pid":"42","name":null,"cpu_usage":"1.00","extra":[1]})", "42", ""},
+      {R"({"pid":"42","start_ticks":null})", "42", ""},
+      {R"({"pid":"42","start_ticks":"6132"})", nullptr,
+       "invalid type: string \"6132\", expected u64"},
       {R"(["42",null,null,null,null,null,null,null,null,null,null])", "42", ""},
       {R"({"name":"bash"})", nullptr, "missing field `pid`"},
       {R"({"pid":42})", nullptr, "invalid type: integer `42`, expected a string"},
@@ -266,6 +275,12 @@ TEST(ProcRecord, DecodesTheRowThePageSendsBack) {
       EXPECT_EQ(p->pid, c.pid);
     }
   }
+  std::string none;
+  auto with_start =
+      qv::process_from_json(qv::Json::parse(R"({"pid":"42","start_ticks":6132})"), none);
+  ASSERT_TRUE(with_start);
+  EXPECT_EQ(with_start->start_ticks, 6132u);
+
   // A built row's numbers become the unit texts; absent figures null, an absent size "N/A".
   qv::ProcessRow built;
   built.pid = "9";
@@ -281,7 +296,7 @@ TEST(ProcRecord, DecodesTheRowThePageSendsBack) {
             R"({"pid":"9","name":"sh","ppid":"1","state":"Sleeping","user":"root",)"
             R"("memory":"N/A","cpu_usage":"0.12","read_disk_usage":"1.50 Kb",)"
             R"("write_disk_usage":"1024.00 B","read_disk_speed":"1.00 Kb/s",)"
-            R"("write_disk_speed":null})");
+            R"("write_disk_speed":null,"start_ticks":null})");
   built.memory_kib = 1000;
   built.cpu_share = std::nullopt;
   built.write_speed = 1023.995;  // below the unit boundary, rounds up to it in its own unit
@@ -297,7 +312,7 @@ TEST(ProcRecord, DecodesTheRowThePageSendsBack) {
   EXPECT_EQ(qv::to_json(row).dump(),
             R"({"pid":"7","name":null,"ppid":null,"state":null,"user":null,"memory":null,)"
             R"("cpu_usage":"0.50","read_disk_usage":null,"write_disk_usage":null,)"
-            R"("read_disk_speed":null,"write_disk_speed":null})");
+            R"("read_disk_speed":null,"write_disk_speed":null,"start_ticks":null})");
 }
 
 }  // namespace

@@ -11,14 +11,24 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 
 #include "child_process.hpp"
+#include "processes/process_dirs.hpp"
 #include "test_support.hpp"
 
 namespace {
 
 using qvtest::Child;
 using qvtest::wait_forever;
+
+// The kernel's name of a process, as the error texts name it.
+std::string comm_of(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(in, name);
+  return name;
+}
 
 qvtest::Reply send(const std::string& pid, const qv::Json& signal) {
   return qvtest::call("signal_process", {{"pid", pid}, {"signal", signal}});
@@ -112,15 +122,60 @@ TEST(SignalProcess, WithoutTheRightIsRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to drop to another user";
   Child target([] { wait_forever(); });
   std::string pid = std::to_string(target.pid());
-  Child asker([&pid] {
+  std::string expected = "Failed to send SIGSTOP to process with PID " + pid + " (" +
+                         comm_of(target.pid()) + "): permission denied";
+  Child asker([&pid, &expected] {
     if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
     auto error = qv::signal_process(qv::SysRoot("/"), pid, *qv::signal_named("stop"));
-    ::_exit(error == "Failed to send SIGSTOP to process with PID " + pid ? 0 : 1);
+    ::_exit(error == expected ? 0 : 1);
   });
   int status = asker.reap();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(::kill(target.pid(), 0), 0);  // still alive
+}
+
+TEST(SignalProcess, KernelThreadsAndZombiesAreNotSaidToTakeASignal) {
+  // desktop-browser-kthreads: kthreadd (2) and a kworker (58) carry PF_KTHREAD in field 9 of
+  // their stat; 2500 "updater" is a zombie. These answers come before any signal is sent.
+  const auto root = qvtest::fixture("desktop-browser-kthreads");
+  const std::string thread = ": it is a kernel thread, which ignores signals";
+  const std::string zombie =
+      ": it has already ended and waits for its parent to collect it (a zombie)";
+  const std::pair<qv::Json, std::string> cases[] = {
+      {{{"pid", "2"}, {"signal", "kill"}},
+       "Failed to send SIGKILL to process with PID 2 (kthreadd)" + thread},
+      {{{"pid", "58"}, {"signal", "term"}},
+       "Failed to send SIGTERM to process with PID 58 (kworker/1:2-events)" + thread},
+      {{{"pid", "2500"}, {"signal", "cont"}},
+       "Failed to send SIGCONT to process with PID 2500 (updater)" + zombie},
+      // A process that runs, on a machine that is only a picture: the plain failure, as before.
+      {{{"pid", "2044"}, {"signal", "term"}}, "Failed to send SIGTERM to process with PID 2044"},
+  };
+  for (const auto& [args, error] : cases) {
+    auto reply = qvtest::call("signal_process", args, root);
+    EXPECT_EQ(reply.value, error) << args.dump();
+  }
+  auto kill = qvtest::call("kill_process", {{"process", {{"pid", "2500"}}}}, root);
+  EXPECT_EQ(kill.value, "Failed to kill process with PID 2500 (updater)" + zombie);
+
+  // The same on this machine: a child that has exited and is not reaped yet...
+  Child child([] { ::_exit(0); });
+  std::string pid = std::to_string(child.pid());
+  siginfo_t info{};
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child.pid()), &info, WEXITED | WNOWAIT), 0);
+  auto reply = send(pid, "term");
+  EXPECT_EQ(reply.value, "Failed to send SIGTERM to process with PID " + pid + " (" +
+                             comm_of(child.pid()) + ")" + zombie);
+  // ...and the kernel's thread daemon, where this machine shows it.
+  std::ifstream stat("/proc/2/stat");
+  std::string line;
+  std::getline(stat, line);
+  auto parsed = qv::sysinfo::parse_proc_stat(line);
+  if (parsed && (parsed->flags & 0x00200000) != 0) {
+    EXPECT_EQ(send("2", "cont").value,
+              "Failed to send SIGCONT to process with PID 2 (" + comm_of(2) + ")" + thread);
+  }
 }
 
 TEST(ProcessDetailsLive, AChildWithAKnownCommandLine) {

@@ -7,6 +7,7 @@
 
 #include <asio/thread_pool.hpp>
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -213,6 +214,65 @@ TEST(SshLink, ALostConnectionFailsWhatWasInFlightAndComesBack) {
     return s.state == SshLink::State::Connected && s.problem == LinkProblem::None;
   });
   EXPECT_EQ(back.state, SshLink::State::Connected);
+  link->stop();
+  pool.join();
+}
+
+TEST(SshLink, SignalsAreNeverHeldAndNeedAProcessListOfTheirConnection) {
+  asio::thread_pool pool(2);
+  Replies replies;
+  qvtest::ScratchDir dir;
+  const std::string gate = (dir.path / "go").string();
+  const std::string pidfile = (dir.path / "serving").string();
+  // Serves machine-full once the gate is open; writes its pid, so the test can cut the line.
+  const std::string script =
+      "while [ ! -e '" + gate + "' ]; do sleep 0.01; done; echo $$ > '" + pidfile +
+      "'; exec env QUORVANE_SYSROOT=" + qvtest::fixture("machine-full").string() + " " +
+      QV_CALL_TOOL + " --serve";
+  auto link = SshLink::start(pool.get_executor(), shell(script), "box", replies.sink());
+  const auto stop_2044 = [](uint32_t callback) {
+    return qvtest::message("{\"cmd\":\"signal_process\",\"callback\":" + std::to_string(callback) +
+                           ",\"error\":" + std::to_string(callback + 1) +
+                           ",\"pid\":\"2044\",\"signal\":\"stop\"}");
+  };
+  // While the first try waits for its hello, a signal is refused at once (the gate is still
+  // closed: a held signal would get no answer at all), and other commands wait.
+  link->handle(message("get_interfaces", 10));
+  link->handle(qvtest::message(
+      R"({"cmd":"kill_process","callback":20,"error":21,"process":{"pid":"2044"}})"));
+  EXPECT_EQ(replies.wait(21), R"("not connected to box")");
+  EXPECT_EQ(replies.count(), 1u);
+  std::ofstream{gate}.close();
+  EXPECT_EQ(replies.wait(10), R"(["enp3s0","wlp2s0"])");
+
+  const std::string unknown =
+      R"("the processes of box are not known on this connection yet: wait for the next refresh")";
+  // Connected, but no process list has come back yet.
+  link->handle(stop_2044(30));
+  EXPECT_EQ(replies.wait(31), unknown);
+  link->handle(message("get_processes", 40));
+  EXPECT_TRUE(replies.wait(40).starts_with("[{")) << replies.wait(40);
+  // Now it reaches the far end, which cannot signal a fixture machine's process.
+  link->handle(stop_2044(50));
+  EXPECT_EQ(replies.wait(51), R"("Failed to send SIGSTOP to process with PID 2044")");
+
+  // The line is cut; the next connection knows no process until its own list has come back.
+  std::ifstream in(pidfile);
+  pid_t serving = 0;
+  in >> serving;
+  ASSERT_GT(serving, 0);
+  ASSERT_EQ(::kill(serving, SIGKILL), 0);
+  wait_status(*link, [](const auto& s) { return s.problem == LinkProblem::Lost; });
+  const auto back = wait_status(*link, [](const auto& s) {
+    return s.state == SshLink::State::Connected && s.problem == LinkProblem::None;
+  });
+  ASSERT_EQ(back.state, SshLink::State::Connected);
+  link->handle(stop_2044(60));
+  EXPECT_EQ(replies.wait(61), unknown);
+  link->handle(message("get_processes", 70));
+  EXPECT_TRUE(replies.wait(70).starts_with("[{"));
+  link->handle(stop_2044(80));
+  EXPECT_EQ(replies.wait(81), R"("Failed to send SIGSTOP to process with PID 2044")");
   link->stop();
   pool.join();
 }

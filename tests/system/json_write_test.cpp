@@ -28,9 +28,9 @@ TEST(JsonWrite, StringsAsTheDumpWritesThem) {
 }
 
 TEST(JsonWrite, ProcessRowAsTheDumpWritesIt) {
-  qv::Process full{"42",    "a \"b\"", "1",      "Sleeping",  "root",    "1000 Kb",
-                   "12.35", "1.50 Kb", "0.00 B", "2.00 Kb/s", "0.00 B/s"};
-  qv::Process sparse{"7", {}, {}, "N/A", {}, {}, {}, {}, {}, {}, {}};
+  qv::Process full{"42",    "a \"b\"", "1",      "Sleeping",  "root",     "1000 Kb",
+                   "12.35", "1.50 Kb", "0.00 B", "2.00 Kb/s", "0.00 B/s", 6132};
+  qv::Process sparse{"7", {}, {}, "N/A", {}, {}, {}, {}, {}, {}, {}, {}};
   for (const auto& p : {full, sparse}) {
     std::string ours;
     qv::append_json(ours, p);

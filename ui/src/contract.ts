@@ -124,7 +124,11 @@ export interface Disk {
 
 // Processes: the table rows, the signals, one process's details.
 
-/** One row of `get_processes`, kept exactly as the native side sent it. */
+/**
+ * One row of `get_processes`, kept exactly as the native side sent it: the texts of the table's
+ * columns, and `start_ticks`, when the kernel started the process (clock ticks after boot, a
+ * number, or null), which the page sends back with every signal and details request.
+ */
 export type ProcessRow = Readonly<Record<string, unknown>>;
 
 /** The signals `signal_process` sends, by name. */
@@ -138,8 +142,11 @@ export interface ProcessDetails {
   /** The arguments joined by spaces; null for kernel threads and unreadable processes. */
   command_line: string | null;
   executable: string | null;
-  /** Milliseconds since the Unix epoch. */
+  /** Milliseconds since the Unix epoch, from the boot time: it moves when the clock is set. */
   start_time: number | null;
+  /** Clock ticks after boot, as the kernel counts them: it never moves, and with the pid it
+   * names one process. */
+  start_ticks: number | null;
   elapsed_seconds: number | null;
   threads: number | null;
   nice: number | null;

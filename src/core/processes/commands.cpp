@@ -71,7 +71,9 @@ Outcome signal_process_command(const Json& args, const CommandEnv& env) {
   if (!signal) {
     return Outcome::bad_arg("signal", invalid_value(args["signal"], signal_names_text()));
   }
-  auto error = signal_process(env.root, *pid, *signal);
+  std::optional<uint64_t> start_ticks;
+  if (!optional_u64_arg(args, "start_ticks", start_ticks, refused)) return refused;
+  auto error = signal_process(env.root, *pid, *signal, start_ticks);
   if (error) return Outcome::error(*error);
   return Outcome::ok(nullptr);
 }
@@ -80,9 +82,11 @@ asio::awaitable<Outcome> get_process_details_command(Json args, CommandEnv env) 
   Outcome refused;
   auto pid = text_arg(args, "pid", refused);
   if (!pid) co_return refused;
+  std::optional<uint64_t> start_ticks;
+  if (!optional_u64_arg(args, "start_ticks", start_ticks, refused)) co_return refused;
   long ticks = ::sysconf(_SC_CLK_TCK);
-  auto answer =
-      read_process_details(env.root, *pid, ticks > 0 ? static_cast<uint64_t>(ticks) : 100);
+  auto answer = read_process_details(env.root, *pid, ticks > 0 ? static_cast<uint64_t>(ticks) : 100,
+                                     start_ticks);
   if (auto* error = std::get_if<std::string>(&answer)) co_return Outcome::error(*error);
   co_return Outcome::ok(to_json(std::get<ProcessDetails>(answer)));
 }

@@ -12,22 +12,6 @@ namespace qv {
 
 namespace {
 
-// The target of the symbolic link `name` under `dir` ("exe", "cwd"); nothing when it cannot be
-// read (another user's process, a kernel thread).
-std::optional<std::string> read_link_at(int dir, const char* name) {
-  std::string target(256, '\0');
-  for (;;) {
-    ssize_t n = ::readlinkat(dir, name, target.data(), target.size());
-    if (n < 0) return std::nullopt;
-    if (static_cast<size_t>(n) < target.size()) {
-      target.resize(static_cast<size_t>(n));
-      return target;
-    }
-    if (target.size() >= (1u << 16)) return std::nullopt;
-    target.resize(target.size() * 2);
-  }
-}
-
 // The number of entries of the directory `name` under `dir` ("fd"); nothing when it cannot be
 // listed.
 std::optional<uint64_t> count_entries_at(int dir, const char* name) {
@@ -56,6 +40,7 @@ Json to_json(const ProcessDetails& d) {
   j["command_line"] = or_null(d.command_line);
   j["executable"] = or_null(d.executable);
   j["start_time"] = or_null(d.start_time);
+  j["start_ticks"] = or_null(d.start_ticks);
   j["elapsed_seconds"] = or_null(d.elapsed_seconds);
   j["threads"] = or_null(d.threads);
   j["nice"] = or_null(d.nice);
@@ -68,9 +53,9 @@ Json to_json(const ProcessDetails& d) {
   return j;
 }
 
-std::variant<ProcessDetails, std::string> read_process_details(const SysRoot& root,
-                                                               const std::string& pid,
-                                                               uint64_t ticks_per_second) {
+std::variant<ProcessDetails, std::string> read_process_details(
+    const SysRoot& root, const std::string& pid, uint64_t ticks_per_second,
+    std::optional<uint64_t> start_ticks) {
   auto id = parse_u64(pid, UINT32_MAX).value;
   if (!id && !sysinfo::is_pid_name(pid)) return "Invalid PID: " + pid;
   std::string gone = "No process found with PID " + pid;
@@ -84,13 +69,15 @@ std::variant<ProcessDetails, std::string> read_process_details(const SysRoot& ro
   if (!sysinfo::read_file_at(dir.get(), "stat", text)) return gone;
   auto stat = parse_stat_details(text);
   if (!stat) return gone;
+  if (start_ticks && stat->start_ticks != start_ticks) return gone;
 
   ProcessDetails d;
   d.pid = pid;
   d.threads = stat->threads;
   d.nice = stat->nice;
   d.priority = stat->priority;
-  d.executable = read_link_at(dir.get(), "exe");
+  d.start_ticks = stat->start_ticks;
+  d.executable = sysinfo::read_link_at(dir.get(), "exe");
   std::string cmdline;
   if (sysinfo::read_file_at(dir.get(), "cmdline", cmdline)) d.command_line = parse_cmdline(cmdline);
   d.name = full_name(stat->comm, d.executable.value_or(""), leading_args(cmdline));
@@ -114,7 +101,8 @@ std::variant<ProcessDetails, std::string> read_process_details(const SysRoot& ro
     d.slice = std::move(slice);
   }
   d.open_files = count_entries_at(dir.get(), "fd");
-  if (auto cwd = read_link_at(dir.get(), "cwd")) d.working_directory = replace_invalid_utf8(*cwd);
+  if (auto cwd = sysinfo::read_link_at(dir.get(), "cwd"))
+    d.working_directory = replace_invalid_utf8(*cwd);
   return d;
 }
 

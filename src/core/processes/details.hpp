@@ -20,6 +20,9 @@ struct ProcessDetails {
   std::optional<std::string> command_line;
   std::optional<std::string> executable;
   std::optional<int64_t> start_time;  // milliseconds since the Unix epoch
+  // clock ticks after boot, as the kernel counts them: unlike start_time it does not move when
+  // the wall clock is set, so it tells whether two answers are about the same process
+  std::optional<uint64_t> start_ticks;
   std::optional<int64_t> elapsed_seconds;
   std::optional<uint64_t> threads;
   std::optional<int64_t> nice;
@@ -36,9 +39,10 @@ Json to_json(const ProcessDetails& details);
 
 // The details of process `pid`, or the error text: "Invalid PID: " or "No process found with
 // PID " followed by the pid text as received. `ticks_per_second` is the kernel's clock tick
-// (USER_HZ, sysconf(_SC_CLK_TCK)).
-std::variant<ProcessDetails, std::string> read_process_details(const SysRoot& root,
-                                                               const std::string& pid,
-                                                               uint64_t ticks_per_second);
+// (USER_HZ, sysconf(_SC_CLK_TCK)). With `start_ticks`, a process that started at another tick
+// (the id now names another process) is not found either.
+std::variant<ProcessDetails, std::string> read_process_details(
+    const SysRoot& root, const std::string& pid, uint64_t ticks_per_second,
+    std::optional<uint64_t> start_ticks = std::nullopt);
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "processes/process_dirs.hpp"
 #include "system/text.hpp"
 
 namespace qv {
@@ -21,11 +22,6 @@ bool is_process_unit(std::string_view name) {
   return false;
 }
 
-std::string_view file_name(std::string_view path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 // /proc/<pid>/stat, fields numbered as in proc(5):
@@ -33,14 +29,11 @@ std::string_view file_name(std::string_view path) {
 //   22 starttime ...
 //   2044 (firefox-esr) S 1388 2044 2044 0 -1 4194560 1200 0 0 0 160420 40110 0 0 20 0 4 0 6132 …
 std::optional<StatDetails> parse_stat_details(std::string_view text) {
-  size_t open = text.find('(');
-  size_t close = text.rfind(')');
-  if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
-    return std::nullopt;
-  }
+  auto comm = sysinfo::stat_comm(text);
+  if (!comm) return std::nullopt;
   StatDetails stat;
-  stat.comm = replace_invalid_utf8(text.substr(open + 1, close - open - 1));
-  auto words = split_words(text.substr(close + 1));
+  stat.comm = std::string(*comm);
+  auto words = split_words(text.substr(text.rfind(')') + 1));
   // words[0] is field 3.
   auto field = [&words](size_t number) -> std::optional<std::string_view> {
     if (number - 3 >= words.size()) return std::nullopt;
@@ -62,29 +55,6 @@ std::optional<std::string> parse_cmdline(std::string_view bytes) {
     if (c == '\0') c = ' ';
   }
   return replace_invalid_utf8(joined);
-}
-
-LeadingArgs leading_args(std::string_view bytes) {
-  LeadingArgs args;
-  size_t end = bytes.find('\0');
-  args.first = bytes.substr(0, end);
-  if (end == std::string_view::npos) return args;
-  std::string_view rest = bytes.substr(end + 1);
-  args.second = rest.substr(0, rest.find('\0'));
-  return args;
-}
-
-std::string full_name(std::string_view comm, std::string_view executable, LeadingArgs args) {
-  constexpr size_t kCommBytes = 15;  // TASK_COMM_LEN less its terminating zero
-  if (comm.size() == kCommBytes) {
-    constexpr std::string_view kDeleted = " (deleted)";
-    if (ends_with(executable, kDeleted)) executable.remove_suffix(kDeleted.size());
-    for (std::string_view path : {executable, args.first, args.second}) {
-      std::string_view name = file_name(path);
-      if (name.size() > comm.size() && name.starts_with(comm)) return replace_invalid_utf8(name);
-    }
-  }
-  return std::string(comm);
 }
 
 // /proc/stat:

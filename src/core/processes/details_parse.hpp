@@ -6,11 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "processes/names.hpp"
+
 namespace qv {
 
 // The fields of /proc/<pid>/stat that the details show.
 struct StatDetails {
-  std::string comm;                     // field 2, between the first "(" and the last ")"
+  std::string comm;  // field 2, between the first "(" and the last ")", as bytes (not made valid
+                     // UTF-8: the kernel's cut may split a character; see full_name)
   std::optional<int64_t> priority;      // field 18
   std::optional<int64_t> nice;          // field 19
   std::optional<uint64_t> threads;      // field 20
@@ -22,18 +25,6 @@ std::optional<StatDetails> parse_stat_details(std::string_view stat_text);
 // The arguments of /proc/<pid>/cmdline (separated by NUL bytes) joined by spaces, made valid
 // UTF-8; nothing when there are none (a kernel thread, a zombie).
 std::optional<std::string> parse_cmdline(std::string_view cmdline_bytes);
-
-// The first argument of /proc/<pid>/cmdline and the one after it, as bytes (empty when absent).
-struct LeadingArgs {
-  std::string_view first;
-  std::string_view second;
-};
-LeadingArgs leading_args(std::string_view cmdline_bytes);
-
-// The kernel keeps only the first 15 bytes of a process's name. When `comm` is that long and the
-// file name of the executable, of the first argument or of the second (a script's path, after
-// its interpreter) begins with it, that longer file name is the full name; otherwise `comm`.
-std::string full_name(std::string_view comm, std::string_view executable, LeadingArgs args);
 
 // `btime` of /proc/stat: the boot time in seconds since the Unix epoch.
 std::optional<uint64_t> parse_boot_time(std::string_view proc_stat_text);

@@ -56,15 +56,18 @@ std::vector<ProcessRow> build_process_rows(const SysRoot& root, const std::vecto
 
     int32_t pid = to_i32(id).value_or(0);
     const CpuShare* share = find_pid(cpu, pid);
-    // The state from the snapshot's reading of stat after the wait; read afresh for a process
-    // it lacks.
+    // The state and start from the snapshot's reading of stat after the wait; read afresh for a
+    // process it lacks.
     // (The resident size is not taken from stat's rss: the kernel gives that one from its
     // per-processor estimates, statm the exact sum.)
     const auto* now = pid >= 0 ? totals.find(static_cast<uint32_t>(pid)) : nullptr;
     if (now && !now->stat.state.empty()) {
       row.state = state_word(now->stat.state);
+      row.start_ticks = now->stat.start_time;
     } else {
-      row.state = get_proc_state(proc, id, buffer).value_or("N/A");
+      auto stat = read_proc_stat(proc, id, buffer);
+      row.state = stat ? state_word(stat->state) : "N/A";
+      if (stat) row.start_ticks = stat->start_time;
     }
     row.memory_kib = get_proc_mem(proc, id, buffer);
     auto read_total = get_total_proc_disk_usage(id, totals, true);

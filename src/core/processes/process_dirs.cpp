@@ -3,31 +3,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 
 #include "system/text.hpp"
 
 namespace qv::sysinfo {
-
-namespace {
-
-// Process descriptors through the system calls themselves: they need no particular C library,
-// and a kernel without them answers ENOSYS, which selects the plain kill() path.
-int open_pidfd(pid_t pid) {
-  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0u));
-}
-
-int send_signal_pidfd(int pidfd, int signal) {
-  return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0u));
-}
-
-}  // namespace
 
 Fd& Fd::operator=(Fd&& other) noexcept {
   if (this != &other) {
@@ -99,6 +83,20 @@ bool read_file_at(int dir, const char* name, std::string& out) {
   ::close(fd);
   if (!ok) out.clear();
   return ok;
+}
+
+std::optional<std::string> read_link_at(int dir, const char* name) {
+  std::string target(256, '\0');
+  for (;;) {
+    ssize_t n = ::readlinkat(dir, name, target.data(), target.size());
+    if (n < 0) return std::nullopt;
+    if (static_cast<size_t>(n) < target.size()) {
+      target.resize(static_cast<size_t>(n));
+      return target;
+    }
+    if (target.size() >= (1u << 16)) return std::nullopt;
+    target.resize(target.size() * 2);
+  }
 }
 
 bool is_pid_name(std::string_view name) {
@@ -210,7 +208,7 @@ IoCounters parse_io(std::string_view io_text) {
 }
 
 // /proc/<pid>/stat, fields numbered as in proc(5):
-//   1 pid  2 (comm)  3 state  4 ppid ... 14 utime  15 stime ... 22 starttime ...
+//   1 pid  2 (comm)  3 state  4 ppid ... 9 flags ... 14 utime  15 stime ... 22 starttime ...
 //   1234 (tmux: server) S 1 1234 1234 0 -1 4194560 3516 0 0 0 52 31 0 0 20 0 1 0 ...
 std::optional<ProcStat> parse_proc_stat(std::string_view text) {
   // The command name may hold anything, ")" included; the kernel writes ") " right after it,
@@ -241,6 +239,8 @@ std::optional<ProcStat> parse_proc_stat(std::string_view text) {
     if (field == 3) {
       stat.state = std::string(word);
       any = true;
+    } else if (field == 9) {
+      stat.flags = to_u64(word).value_or(0);
     } else if (field == 14) {
       stat.user = to_u64(word).value_or(0);
     } else if (field == 15) {
@@ -254,33 +254,13 @@ std::optional<ProcStat> parse_proc_stat(std::string_view text) {
   return stat;
 }
 
-std::optional<ProcessHandle> ProcessHandle::find(const SysRoot& root, uint32_t pid) {
-  // The process must be one of the root's /proc directories...
-  ProcFs proc(root);
-  std::string name = std::to_string(pid);
-  if (!proc.open_process(name)) return std::nullopt;
-  // ...and, on the real machine, alive: the descriptor pins this very process.
-  bool real_root = root.dir() == "/";
-  if (!real_root) return ProcessHandle(pid, Fd(), false);
-  if (pid > static_cast<uint32_t>(INT32_MAX)) return std::nullopt;
-  int fd = open_pidfd(static_cast<pid_t>(pid));
-  if (fd >= 0) return ProcessHandle(pid, Fd(fd), true);
-  // ESRCH: gone since the listing; EINVAL: an id that names no process leader.
-  if (errno == ESRCH || errno == EINVAL) return std::nullopt;
-  return ProcessHandle(pid, Fd(), true);  // no process descriptors here: signal by id
-}
-
-bool ProcessHandle::kill() const {
-  // A re-rooted /proc is a picture of some other machine: its ids name nothing here.
-  if (!real_root_) return false;
-  if (pidfd_) return send_signal_pidfd(pidfd_.get(), SIGKILL) == 0;
-  return ::kill(static_cast<pid_t>(pid_), SIGKILL) == 0;
-}
-
-bool ProcessHandle::send(int signal) const {
-  if (!real_root_) return false;
-  if (pidfd_) return send_signal_pidfd(pidfd_.get(), signal) == 0;
-  return ::kill(static_cast<pid_t>(pid_), signal) == 0;
+std::optional<std::string_view> stat_comm(std::string_view text) {
+  size_t open = text.find('(');
+  size_t close = text.rfind(')');
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
+    return std::nullopt;
+  }
+  return text.substr(open + 1, close - open - 1);
 }
 
 }  // namespace qv::sysinfo

@@ -1,7 +1,8 @@
 #pragma once
 // The process part of the system-information facility: the process directories of /proc read
-// through directory handles, snapshots of every process with its storage I/O counters, and
-// delivery of the kill signal through a process file descriptor.
+// through directory handles, and the parsers of the per-process files every reader shares (io,
+// stat). Snapshots are in snapshot.hpp, signals through a process descriptor in
+// process_handle.hpp.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,6 +37,10 @@ class Fd {
 // be opened or read; `out` is then empty and errno tells why.
 // `name` may be a relative path ("1234/stat" under the /proc handle).
 bool read_file_at(int dir, const char* name, std::string& out);
+
+// The target of the symbolic link `name` under `dir` ("exe", "1234/exe"); nothing when it
+// cannot be read (another user's process, a kernel thread).
+std::optional<std::string> read_link_at(int dir, const char* name);
 
 // True when `name` is a process id as /proc names its directories: digits only, not empty.
 bool is_pid_name(std::string_view name);
@@ -78,6 +83,7 @@ IoCounters parse_io(std::string_view io_text);
 // command name holding spaces or parentheses cannot shift them.
 struct ProcStat {
   std::string state;    // field 3, as written ("S"; empty when missing)
+  uint64_t flags = 0;   // field 9, the kernel's PF_* flags (PF_KTHREAD marks a kernel thread)
   uint64_t user = 0;    // field 14, utime in clock ticks (0 when missing or unparsable)
   uint64_t system = 0;  // field 15, stime
   // field 22, starttime: when the process started, in clock ticks after boot; with the id it
@@ -85,27 +91,8 @@ struct ProcStat {
   uint64_t start_time = 0;
 };
 std::optional<ProcStat> parse_proc_stat(std::string_view stat_text);
-
-// A live process, held through a process file descriptor so that a signal never reaches a
-// later process that reused the id. Where the kernel lacks process descriptors it holds only
-// the id.
-class ProcessHandle {
- public:
-  // Looks the process up: it must be listed under the root's /proc and alive. Nothing when
-  // there is no such process.
-  static std::optional<ProcessHandle> find(const SysRoot& root, uint32_t pid);
-  // Sends SIGKILL; true when the system accepted the signal.
-  bool kill() const;
-  // Sends `signal` (SIGTERM, SIGSTOP, ...) the same way; true when the system accepted it.
-  bool send(int signal) const;
-  uint32_t pid() const { return pid_; }
-
- private:
-  ProcessHandle(uint32_t pid, Fd pidfd, bool real_root)
-      : pid_(pid), pidfd_(std::move(pidfd)), real_root_(real_root) {}
-  uint32_t pid_;
-  Fd pidfd_;
-  bool real_root_;
-};
+// Field 2 of /proc/<pid>/stat as bytes: what stands between the first "(" and the last ")", the
+// kernel's whole name of the process ("tmux: server", "x) R 99"). Nothing without a "(name)".
+std::optional<std::string_view> stat_comm(std::string_view stat_text);
 
 }  // namespace qv::sysinfo

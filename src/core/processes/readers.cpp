@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "processes/names.hpp"
 #include "processes/record.hpp"
 #include "system/text.hpp"
 
@@ -108,20 +109,43 @@ std::optional<std::string> system_user_name(uint32_t uid) {
   }
 }
 
-// /proc/<pid>/status:
+namespace {
+
+// The value of status's "Name:" line: the kernel's whole name, as bytes. The kernel writes it
+// after one tab, with a line feed as "\n" and a backslash as "\\"; those are undone.
+std::string status_name(std::string_view line) {
+  std::string_view value = line.substr(5);  // after "Name:"
+  if (value.starts_with('\t')) {
+    value.remove_prefix(1);
+  } else {
+    while (!value.empty() && is_space(value.front())) value.remove_prefix(1);
+  }
+  std::string name;
+  name.reserve(value.size());
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\\' && i + 1 < value.size() && (value[i + 1] == 'n' || value[i + 1] == '\\')) {
+      name += value[++i] == 'n' ? '\n' : '\\';
+    } else {
+      name += value[i];
+    }
+  }
+  return name;
+}
+
+// /proc/<pid>/status, the name left as bytes:
 //   Name:\ttmux: server
 //   ...
 //   PPid:\t1
 //   ...
 //   Uid:\t1000\t1000\t1000\t1000
-std::optional<ProcStatus> parse_proc_status(std::string_view status_text, const UserNames& users) {
+std::optional<ProcStatus> parse_status_bytes(std::string_view status_text, const UserNames& users) {
   std::optional<std::string> name, ppid, user;
   Lines lines(status_text);
   std::string_view line;
   while (lines.next(line)) {
     if (line.starts_with("Name:")) {
-      auto word = second_word(line);
-      name = word.empty() ? std::nullopt : std::optional<std::string>(replace_invalid_utf8(word));
+      auto whole = status_name(line);
+      name = whole.empty() ? std::nullopt : std::optional<std::string>(std::move(whole));
     } else if (line.starts_with("PPid:")) {
       auto word = second_word(line);
       ppid = word.empty() ? std::nullopt : std::optional<std::string>(replace_invalid_utf8(word));
@@ -132,6 +156,14 @@ std::optional<ProcStatus> parse_proc_status(std::string_view status_text, const 
     if (name && ppid && user) return ProcStatus{*name, *ppid, *user};
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ProcStatus> parse_proc_status(std::string_view status_text, const UserNames& users) {
+  auto status = parse_status_bytes(status_text, users);
+  if (status) status->name = replace_invalid_utf8(status->name);
+  return status;
 }
 
 std::string state_word(std::string_view field) {
@@ -180,7 +212,19 @@ std::vector<std::string> list_proc_pid(const SysRoot& root) {
 std::optional<ProcStatus> read_proc_status_file(const sysinfo::ProcFs& proc, std::string_view pid,
                                                 const UserNames& users, std::string& buffer) {
   if (!proc.read(pid, "status", buffer)) return std::nullopt;
-  return parse_proc_status(buffer, users);
+  auto status = parse_status_bytes(buffer, users);
+  if (!status) return status;
+  if (cut_mid_character(status->name)) {
+    // The executable's file name or the command line's first words hold the character whole.
+    std::string exe_path = std::string(pid) + "/exe";
+    auto exe = sysinfo::read_link_at(proc.fd(), exe_path.c_str());
+    std::string cmdline;
+    proc.read(pid, "cmdline", cmdline);
+    status->name = full_name(status->name, exe.value_or(""), leading_args(cmdline));
+  } else {
+    status->name = replace_invalid_utf8(status->name);
+  }
+  return status;
 }
 
 std::optional<ProcStat> read_proc_stat(const sysinfo::ProcFs& proc, std::string_view pid,

@@ -47,7 +47,7 @@ class UserNames {
   mutable std::unordered_map<uint32_t, std::string> looked_up_;
 };
 
-// Name (first word only, made valid UTF-8 with U+FFFD), parent id and real user of
+// Name (the kernel's whole name, made valid UTF-8 with U+FFFD), parent id and real user of
 // /proc/<pid>/status.
 struct ProcStatus {
   std::string name;
@@ -73,9 +73,10 @@ std::optional<uint64_t> parse_statm_resident_kib(std::string_view statm_text);
 // The process ids of /proc under the root, in directory order.
 std::vector<std::string> list_proc_pid(const SysRoot& root);
 
-// The readers read the files of process `pid` under the /proc handle; each answers nothing when
-// its file is missing or does not hold what it needs. `buffer` is scratch space the caller may
-// reuse between calls.
+// The readers read the files of process `pid` under the /proc handle (the status reader also
+// the executable's link and the command line, for a name the kernel cut inside a character); each
+// answers nothing when its file is missing or does not hold what it needs. `buffer` is scratch
+// space the caller may reuse between calls.
 std::optional<ProcStatus> read_proc_status_file(const sysinfo::ProcFs& proc, std::string_view pid,
                                                 const UserNames& users, std::string& buffer);
 std::optional<ProcStat> read_proc_stat(const sysinfo::ProcFs& proc, std::string_view pid,

@@ -50,6 +50,7 @@ Json to_json(const Process& p) {
     const auto& value = p.*field;
     j[key] = or_null(value);
   }
+  j["start_ticks"] = or_null(p.start_ticks);
   return j;
 }
 
@@ -67,6 +68,8 @@ void append_json(std::string& out, const Process& p) {
       out += "null";
     }
   }
+  out += ",\"start_ticks\":";
+  out += p.start_ticks ? std::to_string(*p.start_ticks) : "null";
   out += '}';
 }
 
@@ -97,6 +100,10 @@ std::optional<Process> process_from_json(const Json& j, std::string& problem) {
     auto it = j.find(key);
     if (it != j.end() && !read_optional(*it, p.*field, problem)) return std::nullopt;
   }
+  if (auto it = j.find("start_ticks"); it != j.end() && !it->is_null()) {
+    p.start_ticks = decode_u64(*it, problem);
+    if (!p.start_ticks) return std::nullopt;
+  }
   return p;
 }
 
@@ -113,6 +120,7 @@ Process to_process(const ProcessRow& row) {
   p.write_disk_usage = byte_total_text(row.write_total);
   if (row.read_speed) p.read_disk_speed = speed_text(*row.read_speed);
   if (row.write_speed) p.write_disk_speed = speed_text(*row.write_speed);
+  p.start_ticks = row.start_ticks;
   return p;
 }
 

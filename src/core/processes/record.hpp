@@ -21,6 +21,9 @@ struct Process {
   std::optional<std::string> write_disk_usage;
   std::optional<std::string> read_disk_speed;
   std::optional<std::string> write_disk_speed;
+  // When the process started, in clock ticks after boot (field 22 of its stat): with the id it
+  // names one process, so a signal sent with it cannot reach a later process under the same id.
+  std::optional<uint64_t> start_ticks;
 };
 
 // One row as the list builds it. The words are as read; the figures are numbers, which the
@@ -31,12 +34,13 @@ struct ProcessRow {
   std::string ppid;
   std::string user;
   std::string state;
-  std::optional<uint64_t> memory_kib;  // resident size; nothing when statm cannot be read
-  std::optional<double> cpu_share;     // percent of all processors' time over the second
-  uint64_t read_total = 0;             // bytes read since the process started
-  uint64_t write_total = 0;            // bytes written
-  std::optional<double> read_speed;    // bytes read per second; nothing when not sampled
-  std::optional<double> write_speed;   // bytes written per second
+  std::optional<uint64_t> memory_kib;   // resident size; nothing when statm cannot be read
+  std::optional<double> cpu_share;      // percent of all processors' time over the second
+  uint64_t read_total = 0;              // bytes read since the process started
+  uint64_t write_total = 0;             // bytes written
+  std::optional<double> read_speed;     // bytes read per second; nothing when not sampled
+  std::optional<double> write_speed;    // bytes written per second
+  std::optional<uint64_t> start_ticks;  // clock ticks after boot; nothing when stat is unreadable
 };
 // The row as the answer writes it: memory text ("N/A" without a size), the share with two
 // decimals, byte-total and speed texts.
@@ -45,8 +49,9 @@ Process to_process(const ProcessRow& row);
 Json to_json(const Process& p);
 // Appends the row as a JSON object to `out`: the same text as the compact dump of to_json(p).
 void append_json(std::string& out, const Process& p);
-// Reads a row back as the page sends it: an object with a text `pid` (the other ten keys may be
-// missing or null, unknown keys are ignored) or an array of the eleven values in order. On
+// Reads a row back as the page sends it: an object with a text `pid` (the other keys may be
+// missing or null, unknown keys are ignored; `start_ticks` is a whole number) or an array of the
+// eleven text values in order, without a start. On
 // failure gives nothing and the decoder's description in `problem`.
 std::optional<Process> process_from_json(const Json& j, std::string& problem);
 

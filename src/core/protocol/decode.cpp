@@ -105,4 +105,19 @@ std::string missing_field(std::string_view name) {
   return "missing field `" + std::string(name) + "`";
 }
 
+std::optional<uint64_t> decode_u64(const Json& value, std::string& problem) {
+  if (value.is_number_unsigned()) return value.get<uint64_t>();
+  // A parsed text holds a whole number from 0 up as unsigned; one built in code may hold it
+  // signed.
+  if (value.is_number_integer() && value.get<int64_t>() >= 0) {
+    return static_cast<uint64_t>(value.get<int64_t>());
+  }
+  if (value.is_number_integer()) {
+    problem = invalid_value(value, "u64");  // a negative whole number
+  } else {
+    problem = invalid_type(value, "u64");
+  }
+  return std::nullopt;
+}
+
 }  // namespace qv

@@ -2,6 +2,8 @@
 // The texts in which a command's argument is refused, as the usual JSON decoder words them: what
 // was found, what was expected. The settings sections and the process row decode with them.
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,5 +27,10 @@ std::string struct_named(std::string_view type_name);
 std::string struct_with_elements(std::string_view type_name, size_t count);
 // "missing field `pid`"
 std::string missing_field(std::string_view name);
+
+// A whole number from 0 to 2^64 - 1. Nothing for anything else, with the decoder's text in
+// `problem`: "invalid type: string \"5\", expected u64", "invalid value: integer `-1`, expected
+// u64".
+std::optional<uint64_t> decode_u64(const Json& value, std::string& problem);
 
 }  // namespace qv

@@ -36,6 +36,11 @@ std::string error_json(const std::string& text) {
   return to_json_text(Json(text));
 }
 
+// The commands that signal a process.
+bool is_signal(const Message& m) {
+  return m.cmd == "kill_process" || m.cmd == "signal_process";
+}
+
 }  // namespace
 
 std::chrono::milliseconds greeting_limit_from_env() {
@@ -67,8 +72,9 @@ struct SshLink::Connection {
   bool writing = false;
   bool greeted = false;
   bool ending = false;
-  bool err_reading = false;  // a read of ssh's error output is under way
-  bool finishing = false;    // ssh has exited; waiting for that read to come back
+  bool err_reading = false;       // a read of ssh's error output is under way
+  bool processes_listed = false;  // a get_processes answer has come back on this connection
+  bool finishing = false;         // ssh has exited; waiting for that read to come back
   int exit_status = -1;
   int noise_lines = 0;
   std::string last_noise;
@@ -276,6 +282,7 @@ void SshLink::on_line(Connection& c, std::string_view line) {
   if (it == in_flight_.end()) return;  // answered already, when a connection was lost
   Pending pending = std::move(it->second);
   in_flight_.erase(it);
+  if (pending.process_list && answer->ok) c.processes_listed = true;
   deliver(pending, answer->ok, std::move(answer->value));
 }
 
@@ -309,14 +316,20 @@ void SshLink::write_request(const Message& m, Pending pending) {
 void SshLink::send(Message m) {
   const auto& c = current_;
   if (stopped_ || !c || c->ending || !c->greeted) {
-    if (!stopped_ && c && !c->ending && waiting_.size() < kMaxWaiting) {
+    // A signal is not kept for later: by then the user may see, and mean, another process.
+    if (!stopped_ && c && !c->ending && !is_signal(m) && waiting_.size() < kMaxWaiting) {
       waiting_.push_back(std::move(m));  // the try under way may still greet
       return;
     }
     sink_(m.error, error_json("not connected to " + name_));
     return;
   }
-  write_request(m, {m.callback, m.error, {}});
+  if (is_signal(m) && !c->processes_listed) {
+    sink_(m.error, error_json("the processes of " + name_ +
+                              " are not known on this connection yet: wait for the next refresh"));
+    return;
+  }
+  write_request(m, {m.callback, m.error, {}, m.cmd == "get_processes"});
 }
 
 void SshLink::write_next(const std::shared_ptr<Connection>& c) {

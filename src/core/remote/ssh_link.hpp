@@ -5,6 +5,11 @@
 // commands in flight with an error, and tries again with backoff until stopped. A try that has
 // not greeted within the greeting limit (ssh waiting for a password or a host-key answer nobody
 // can give, or a login that never runs the command) is ended and reported.
+//
+// Signals (kill_process, signal_process) are never held for a later connection: a signal the
+// user asked for now is sent now or refused. On each connection they go through only once a
+// process list has come back on it, so that a pid taken from an earlier connection's list (the
+// far machine may have started anew in between) never reaches whatever holds it today.
 #include <sys/types.h>
 
 #include <asio/any_io_executor.hpp>
@@ -57,7 +62,8 @@ class SshLink : public std::enable_shared_from_this<SshLink> {
   ~SshLink();
 
   // Sends one page message. Answered exactly once through the sink: by the far end, or with an
-  // error text when there is no connection or it is lost first.
+  // error text when there is no connection or it is lost first. A message sent while a try is
+  // under way waits for its hello, except a signal, which is refused at once.
   void handle(Message message);
   // How a request of the window's own is answered: whether the far end answered on the success
   // side, and the answer's JSON text (an error text when there is no connection or it is lost).
@@ -87,6 +93,7 @@ class SshLink : public std::enable_shared_from_this<SshLink> {
     uint32_t ok_id = 0;
     uint32_t error_id = 0;
     Answered answered;
+    bool process_list = false;  // a get_processes request: its answer makes signals possible
   };
   void send(Message message);
   void write_request(const Message& m, Pending pending);

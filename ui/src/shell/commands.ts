@@ -45,10 +45,18 @@ export interface Commands {
   get_mem_info: { answer: Memory };
   get_total_usages: { answer: TotalUsage | null };
   get_processes: { answer: ProcessRow[] };
-  /** `process`: a row as `get_processes` sent it; only its `pid` is used. */
+  /** `process`: a row as `get_processes` sent it; its `pid` and `start_ticks` are used. */
   kill_process: { args: { process: ProcessRow }; answer: null };
-  signal_process: { args: { pid: string; signal: SignalName }; answer: null };
-  get_process_details: { args: { pid: string }; answer: ProcessDetails };
+  /** `start_ticks` (as the row gave it): a pid that now names another process is refused with
+   * "No process found with PID …"; without it (or null) whichever process holds the pid. */
+  signal_process: {
+    args: { pid: string; signal: SignalName; start_ticks?: number | null };
+    answer: null;
+  };
+  get_process_details: {
+    args: { pid: string; start_ticks?: number | null };
+    answer: ProcessDetails;
+  };
   // Processor, sensors, batteries.
   get_cpu_informations: { answer: CpuInformations | null };
   get_sensors: { answer: HwMonData[] };

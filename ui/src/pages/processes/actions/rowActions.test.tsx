@@ -11,9 +11,12 @@ import { usePageStore } from '../../../shell/pageStore';
 import { ProcessesPage } from '../ProcessesPage';
 
 const ROWS = [
-  { pid: '12', name: 'sleep', user: 'alice', memory: '1 Mb', cpu_usage: '0.00' },
-  { pid: '34', name: 'bash', user: 'alice', memory: '2 Mb', cpu_usage: '1.00' },
+  { pid: '12', name: 'sleep', user: 'alice', memory: '1 Mb', cpu_usage: '0.00', start_ticks: 6100 },
+  { pid: '34', name: 'bash', user: 'alice', memory: '2 Mb', cpu_usage: '1.00', start_ticks: 7200 },
 ];
+// What the page asked of the native side: the process (pid and start) and the signal.
+const signals = () =>
+  sent('signal_process').map(({ pid, signal, start_ticks }) => ({ pid, signal, start_ticks }));
 
 // The first draw of the whole page takes seconds on a machine busy with builds.
 vi.setConfig({ testTimeout: 30000 });
@@ -66,9 +69,7 @@ describe('the row menu', () => {
     expect(rowOf('34').getAttribute('aria-selected')).toBe('true');
 
     fireEvent.click(within(menu).getByText('proc.menu.stop'));
-    expect(sent('signal_process').map(({ pid, signal }) => ({ pid, signal }))).toEqual([
-      { pid: '34', signal: 'stop' },
-    ]);
+    expect(signals()).toEqual([{ pid: '34', signal: 'stop', start_ticks: 7200 }]);
     expect(screen.queryByRole('menu')).toBeNull();
     expect(document.activeElement).toBe(grid());
   });
@@ -107,15 +108,18 @@ describe('the row menu', () => {
       fireEvent.keyDown(document.activeElement!, { key: 'ArrowDown' });
       expect(document.activeElement?.getAttribute('data-action')).toBe('term');
 
-      // A refresh that renames the row under it leaves the menu on the process pointed at.
+      // A refresh that shows another process under the pid (a later start) leaves the menu on
+      // the process pointed at: its signal carries that process's start, which the native side
+      // refuses now that the pid names another.
       act(() => void vi.advanceTimersByTime(2000));
-      await host.answer(sent('get_processes')[1], [ROWS[0], { ...ROWS[1], name: 'zsh' }]);
+      await host.answer(sent('get_processes')[1], [
+        ROWS[0],
+        { ...ROWS[1], name: 'zsh', start_ticks: 9900 },
+      ]);
       expect(rowOf('34').textContent).toContain('zsh');
       expect(subject.textContent).toBe('bash (34)');
       fireEvent.click(within(menu).getByText('proc.menu.kill'));
-      expect(sent('signal_process').map(({ pid, signal }) => ({ pid, signal }))).toEqual([
-        { pid: '34', signal: 'kill' },
-      ]);
+      expect(signals()).toEqual([{ pid: '34', signal: 'kill', start_ticks: 7200 }]);
     } finally {
       vi.useRealTimers();
     }
@@ -160,7 +164,7 @@ describe('the action keys', () => {
     expect(sent('signal_process')).toEqual([]);
     fireEvent.click(rowOf('12').cells[0]);
     fireEvent.keyDown(grid(), { key: 'Delete' });
-    expect(sent('signal_process').map((m) => m.signal)).toEqual(['term']);
+    expect(signals()).toEqual([{ pid: '12', signal: 'term', start_ticks: 6100 }]);
     // Delete typed elsewhere on the page (the details panel) is no action.
     fireEvent.keyDown(grid(), { key: 'Enter' });
     fireEvent.keyDown(screen.getByRole('dialog'), { key: 'Delete' });
@@ -173,7 +177,9 @@ describe('the action keys', () => {
     fireEvent.keyDown(grid(), { key: 'Enter' });
     const panel = screen.getByRole('dialog');
     expect(document.activeElement).toBe(panel);
-    expect(sent('get_process_details').map((m) => m.pid)).toEqual(['12']);
+    expect(
+      sent('get_process_details').map(({ pid, start_ticks }) => ({ pid, start_ticks })),
+    ).toEqual([{ pid: '12', start_ticks: 6100 }]);
     fireEvent.keyDown(panel, { key: 'Escape' });
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(document.activeElement).toBe(grid());

@@ -14,6 +14,7 @@ import { callCommand } from '../../../shell/callCommand';
 import type { Action } from './actions';
 import { ContextMenu } from './ContextMenu';
 import { rowName } from './processName';
+import { identityOf, rowStart, type ProcessIdentity } from './identity';
 import { DetailsPanel } from '../details/DetailsPanel';
 import { GRID_SELECTOR, type TableColors } from '../table/ProcessTable';
 import { revealRow } from '../table/useTableKeys';
@@ -37,6 +38,8 @@ interface Options {
 
 interface MenuAt {
   pid: string;
+  /** The process's start when the menu opened, sent with its signals. */
+  start: number | null;
   /** The process's name when the menu opened: it names the row that was pointed at. */
   name: string | null;
   /** Where it opens; null while the keyboard's menu waits for its row to scroll into view. */
@@ -52,9 +55,12 @@ function rowElement(area: HTMLElement | null, pid: string): Element | undefined 
   return rows.find((tr) => tr.getAttribute('data-pid') === pid);
 }
 
-/** Sends `signal` to the process; the next refresh of the table shows what it did. */
-function sendSignal(pid: string, signal: SignalName) {
-  callCommand('signal_process', { pid, signal }).then(
+/**
+ * Sends `signal` to the process, with its start: a pid that now names another process is
+ * refused. The next refresh of the table shows what it did.
+ */
+function sendSignal({ pid, start }: ProcessIdentity, signal: SignalName) {
+  callCommand('signal_process', { pid, signal, start_ticks: start }).then(
     () => console.log('Signal sent:', signal, pid),
     (error: unknown) => console.error('Failed to signal process:', error),
   );
@@ -80,7 +86,7 @@ export function useRowActions(o: Options) {
     setWasActing(acting);
     if (!acting) setMenu(null);
   }
-  const [detailsPid, setDetailsPid] = useState<string | null>(null);
+  const [details, setDetails] = useState<ProcessIdentity | null>(null);
   // The rows as last drawn, for the keyboard's menu to name its process.
   const shown = useRef(displayed);
   useLayoutEffect(() => {
@@ -105,8 +111,10 @@ export function useRowActions(o: Options) {
         rowElement(area, pid)?.getBoundingClientRect().height ??
         area?.querySelector('tr[data-pid]')?.getBoundingClientRect().height;
       if (area && table && position >= 0 && pitch) revealRow(area, table, position, pitch);
-      const name = rowName(shown.current[position]);
-      setMenu((m) => (m?.pid === pid ? m : { pid, name, at: null }));
+      const row = shown.current[position];
+      setMenu((m) =>
+        m?.pid === pid ? m : { pid, start: rowStart(row), name: rowName(row), at: null },
+      );
     },
     [scroller],
   );
@@ -144,12 +152,13 @@ export function useRowActions(o: Options) {
     [focusTable],
   );
   const closeDetails = useCallback(() => {
-    setDetailsPid(null);
+    setDetails(null);
     focusTable();
   }, [focusTable]);
+  const openDetails = useCallback((pid: string) => setDetails(identityOf(shown.current, pid)), []);
   const end = useCallback(
     (pid: string) => {
-      if (acting) sendSignal(pid, 'term');
+      if (acting) sendSignal(identityOf(shown.current, pid), 'term');
     },
     [acting],
   );
@@ -158,9 +167,9 @@ export function useRowActions(o: Options) {
   const onKeyDown = useActionKeys({
     selected: selection,
     menuOpen: menu !== null,
-    detailsOpen: detailsPid !== null,
+    detailsOpen: details !== null,
     openMenu,
-    openDetails: setDetailsPid,
+    openDetails,
     end,
     closeMenu,
     closeDetails,
@@ -187,8 +196,13 @@ export function useRowActions(o: Options) {
       if (pid !== null) {
         event.preventDefault();
         setSelection(pid);
-        const name = rowName(displayed.find((r) => processKey(r) === pid));
-        setMenu({ pid, name, at: { x: event.clientX, y: event.clientY } });
+        const row = displayed.find((r) => processKey(r) === pid);
+        setMenu({
+          pid,
+          start: rowStart(row),
+          name: rowName(row),
+          at: { x: event.clientX, y: event.clientY },
+        });
         return;
       }
       // The Menu key and Shift+F10 also send this event, to the table that has the focus.
@@ -206,17 +220,17 @@ export function useRowActions(o: Options) {
       const pid = rowPid(event);
       if (pid === null) return;
       setSelection(pid);
-      setDetailsPid(pid);
+      openDetails(pid);
     },
-    [setSelection],
+    [setSelection, openDetails],
   );
 
   const onAction = (action: Action) => {
     if (!menu) return;
     if (action.kind === 'signal' && !acting) return;
     closeMenu();
-    if (action.kind === 'signal') sendSignal(menu.pid, action.signal);
-    else setDetailsPid(menu.pid);
+    if (action.kind === 'signal') sendSignal(menu, action.signal);
+    else setDetails({ pid: menu.pid, start: menu.start });
   };
 
   const style = useMemo(
@@ -246,10 +260,11 @@ export function useRowActions(o: Options) {
           onClose={closeMenu}
         />
       )}
-      {detailsPid !== null && (
+      {details !== null && (
         <DetailsPanel
-          key={detailsPid}
-          pid={detailsPid}
+          key={details.pid}
+          pid={details.pid}
+          start={details.start}
           period={period}
           killBar={killBar}
           onClose={closeDetails}

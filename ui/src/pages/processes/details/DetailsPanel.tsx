@@ -9,6 +9,8 @@ import { useProcessDetails } from './useProcessDetails';
 
 interface Props {
   pid: string;
+  /** The process's start as its row gave it: a pid that now names another process is ended. */
+  start: number | null;
   /** The table's refresh period in milliseconds. */
   period: number;
   killBar: boolean;
@@ -48,9 +50,9 @@ const FIELDS: readonly Field[] = [
  * stays on the process it opened on whatever the selection does, and says so when that process
  * has ended (its last details stay in view). It takes the keyboard when it opens.
  */
-export function DetailsPanel({ pid, period, killBar, onClose }: Props) {
+export function DetailsPanel({ pid, start, period, killBar, onClose }: Props) {
   const { t, i18n } = useTranslation();
-  const { details, ended } = useProcessDetails(pid, period);
+  const { details, ended } = useProcessDetails(pid, start, period);
   const titleId = useId();
   const panel = useRef<HTMLElement>(null);
   useEffect(() => panel.current?.focus({ preventScroll: true }), [pid]);

@@ -34,12 +34,18 @@ describe('formatStartTime', () => {
 });
 
 describe('afterAnswer', () => {
-  const details = (start: number | null): ProcessDetails => ({
+  // The start as the kernel counts it (ticks after boot), and in wall-clock time (by default
+  // 1000 ms for each tick, enough to tell them apart).
+  const details = (
+    ticks: number | null,
+    wall = ticks === null ? null : ticks * 1000,
+  ): ProcessDetails => ({
     pid: '12',
     name: 'sleep',
     command_line: 'sleep 600',
     executable: '/usr/bin/sleep',
-    start_time: start,
+    start_time: wall,
+    start_ticks: ticks,
     elapsed_seconds: 3,
     threads: 1,
     nice: 0,
@@ -71,6 +77,19 @@ describe('afterAnswer', () => {
     expect(afterAnswer(fresh, { ok: false, error: 'No process found with PID 12' }).ended).toBe(
       true,
     );
+  });
+
+  it('keeps the process after the wall clock was set, while its start in ticks stays', () => {
+    // The clock stepped an hour ahead (NTP after a resume): the start read from the boot time
+    // moves with it, the kernel's does not.
+    const stepped = details(1000, 1000 * 1000 + 3600000);
+    expect(afterAnswer(open, { ok: true, details: stepped })).toEqual({
+      ...open,
+      details: stepped,
+    });
+    // A start in wall-clock time only, from an older native side, ends nothing either.
+    const older = { ...details(null, 5), start_ticks: undefined } as unknown as ProcessDetails;
+    expect(afterAnswer(open, { ok: true, details: older }).ended).toBe(false);
   });
 
   it('keeps the state for other failures and answers that are not records', () => {

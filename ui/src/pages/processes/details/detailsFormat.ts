@@ -36,11 +36,17 @@ export function isGoneError(error: unknown, pid: string): boolean {
   return error === `No process found with PID ${pid}`;
 }
 
+// The kernel's start of the process an answer is about, when the answer gives one.
+function startTicks(details: ProcessDetails): number | null {
+  return typeof details.start_ticks === 'number' ? details.start_ticks : null;
+}
+
 /**
  * The state after an answer of `get_process_details`. The panel stays on the process it opened
- * on: an answer about another process under the same id (a different start time: the first one
- * ended and its id was given out again) means that process has ended, and so does the native
- * side's "No process found". Nothing changes once it has ended.
+ * on: an answer about another process under the same id (another start, as the kernel counts
+ * it: the first one ended and its id was given out again) means that process has ended, and so
+ * does the native side's "No process found". The start in wall-clock time is no measure of
+ * that: it moves whenever the clock is set. Nothing changes once it has ended.
  */
 export function afterAnswer(
   state: DetailsState,
@@ -52,9 +58,8 @@ export function afterAnswer(
   }
   const { details } = answer;
   if (details === null || typeof details !== 'object') return state;
-  const first = state.details;
-  if (first !== null && first.start_time !== null && details.start_time !== first.start_time) {
-    return { ...state, ended: true };
-  }
+  const first = state.details === null ? null : startTicks(state.details);
+  const now = startTicks(details);
+  if (first !== null && now !== null && now !== first) return { ...state, ended: true };
   return { ...state, details };
 }
