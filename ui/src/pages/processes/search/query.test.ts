@@ -186,13 +186,14 @@ describe('searchRows without a query word', () => {
     { pid: '3', name: 'grootd', user: 'bob', cpu_usage: null },
     { pid: '4', name: 'vim', user: 'carol', cpu_usage: '2.00', extra: 'Rooted' },
     { pid: 55, name: 'num', user: 'dave', cpu_usage: '3.00' },
+    { pid: '6', name: 'sleep', user: 'erin', cpu_usage: '0.00', start_ticks: 5512 },
   ];
   const pidsOf = (search: string) => searchRows(rows, search).map((r) => r.pid);
 
   it.each<[string, unknown[]]>([
     ['ROOT', ['1', '3', '4']], // any field, not only the shown columns, case ignored
     ['nul', ['3']], // a null field reads as the text null
-    ['55', [55]], // numbers are searched in decimal
+    ['55', [55]], // numbers are searched in decimal; the start ticks that name a process are not
     ['zzz', []],
   ])('%j keeps %j', (search, expected) => {
     expect(pidsOf(search)).toEqual(expected);

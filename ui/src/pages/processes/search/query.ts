@@ -172,8 +172,12 @@ function fieldText(value: unknown): string {
   return String(value);
 }
 
+/** Keys a row carries for the page's own use, which the user never sees and never searches. */
+const UNSEARCHED = new Set(['start_ticks']);
+
 function anyFieldContains(row: ProcessRow, needle: string): boolean {
   for (const key in row) {
+    if (UNSEARCHED.has(key)) continue;
     if (fieldText(row[key]).toLowerCase().includes(needle)) return true;
   }
   return false;
