@@ -70,13 +70,23 @@ async function pointOf(page: Page, key: string, t: number) {
   return { x: box!.x + left + share * (right - left), y: box!.y + (top + bottom) / 2 };
 }
 
+/**
+ * The middle of the processor spike: the graph's time axis moves on while the test aims, so a
+ * click aimed at the spike's first sample can land a point before it.
+ */
+async function spikeMiddle(page: Page) {
+  const times = (await pastGraph(page, 'CPU').getAttribute('data-times'))!.split(' ').map(Number);
+  const maxima = (await pastGraph(page, 'CPU').getAttribute('data-maxima'))!.split(' ').map(Number);
+  const top = Math.max(...maxima);
+  const spike = times.filter((_, i) => maxima[i] === top);
+  return spike[Math.floor(spike.length / 2)];
+}
+
 /** Clicks the CPU view's 15-minute spike and waits for its panel's rows. */
 async function openSpikePanel(page: Page) {
   await view(page, 'CPU').locator('[data-range="15m"]').click();
   await expect.poll(() => pastGraph(page, 'CPU').getAttribute('data-state')).toBe('ready');
-  const times = (await pastGraph(page, 'CPU').getAttribute('data-times'))!.split(' ').map(Number);
-  const maxima = (await pastGraph(page, 'CPU').getAttribute('data-maxima'))!.split(' ').map(Number);
-  const at = await pointOf(page, 'CPU', times[maxima.indexOf(Math.max(...maxima))]);
+  const at = await pointOf(page, 'CPU', await spikeMiddle(page));
   await page.mouse.click(at.x, at.y);
   const panel = view(page, 'CPU').locator('[data-moment-panel]');
   await expect.poll(() => panel.locator('tbody tr').count()).toBe(4);
@@ -131,11 +141,7 @@ describe('past ranges of the performance page', () => {
     await expect.poll(() => pastGraph(page, 'CPU').getAttribute('data-state')).toBe('ready');
 
     // The spike is the greatest value the graph shows.
-    const times = (await pastGraph(page, 'CPU').getAttribute('data-times'))!.split(' ').map(Number);
-    const maxima = (await pastGraph(page, 'CPU').getAttribute('data-maxima'))!
-      .split(' ')
-      .map(Number);
-    const peak = times[maxima.indexOf(Math.max(...maxima))];
+    const peak = await spikeMiddle(page);
     const at = await pointOf(page, 'CPU', peak);
 
     await page.mouse.move(at.x, at.y);
