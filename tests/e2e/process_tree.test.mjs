@@ -126,8 +126,10 @@ describe('the process tree, the query words and the keyboard', () => {
     // A word that is no query (an unknown field) is plain text, which no process holds.
     await search(app, `${prefix} nosuchfield:x`);
     await app.waitFor(`return document.querySelector('[data-empty="search"]') !== null`);
+    // A query word without its value is left out of the filter, and the box says so.
     await search(app, `${prefix} cpu<1000 user:`);
-    await app.waitFor(`return document.querySelector('[data-empty="search"]') !== null`);
+    await app.waitFor(`return ${ROWS}.length === 4`);
+    await app.waitFor(`return document.querySelector('[data-role="search-box"]').getAttribute('aria-invalid') === 'true'`);
     await search(app, `${prefix} cpu<1000`);
     await app.waitFor(`return ${ROWS}.length === 4`);
     await app.screenshot(join(screenshots, 'processes-query.png'));
