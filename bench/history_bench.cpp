@@ -313,7 +313,7 @@ int export_bench(const char* program, int days) {
   std::printf("export: synthetic %d-day database: %lld rows, %lld process rows, %.0f MB file\n",
               days, static_cast<long long>(rows), static_cast<long long>(processes),
               static_cast<double>(file_bytes(path)) / 1e6);
-  // The program's own start (its libraries: GTK, WebKit) is the floor of every figure.
+  // The program's own start (its code and libraries) is the floor of every figure.
   double seconds = 0;
   size_t bytes = 0;
   const double floor = peak_mb(program, state, {"--version"}, seconds, bytes);
@@ -336,7 +336,7 @@ int export_bench(const char* program, int days) {
       continue;
     }
     std::printf(
-        "  %-17s peak resident %.1f MB, %.1f MB over the floor (goal: under 50 MB), %.1f s, "
+        "  %-17s peak resident %.1f MB, %.1f MB over the floor (goal: a peak under 50 MB), %.1f s, "
         "%.0f MB written\n",
         run.what, peak, peak - floor, seconds, static_cast<double>(bytes) / 1e6);
   }

@@ -1,50 +1,38 @@
-// quorvane: the system monitor. Reads its command line; then prepares the settings file and runs
-// the window until it closes, or hands over to the window already open in the desktop session.
-#include <glib-unix.h>
-#include <gtk/gtk.h>
+// quorvane: the system monitor. Reads its command line and runs the mode it names. The modes
+// without a window (--version, --record, --export) run here, on GLib alone; the window lives in
+// a module of its own (window_module.hpp), loaded only to open one, so that a recorder or an
+// export never maps GTK or WebKit.
+#include <gio/gio.h>
 #include <malloc.h>
 
-#include <asio/thread_pool.hpp>
-#include <atomic>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
-#include "composition.hpp"
 #include "headless.hpp"
-#include "history/paths.hpp"
-#include "history/recorder.hpp"
-#include "metrics/latest_sample.hpp"
 #include "options.hpp"
-#include "settings/config.hpp"
-#include "window.hpp"
+#include "program_info.hpp"
+#include "window_module.hpp"
 
 namespace {
 
-struct Program {
-  qv::app::Options options;                  // read before anything runs
-  std::optional<asio::thread_pool> workers;  // started with the window, in the first launch
-  // Records the history while the window is open, unless the service already does.
-  std::unique_ptr<qv::history::Recorder> recorder;
-  // With --metrics: the endpoint, listening before the window opens, and the recorder it serves
-  // the latest sample of once there is one (the endpoint's threads read it).
-  std::shared_ptr<void> endpoint;
-  std::atomic<qv::history::Recorder*> served{nullptr};
-  qv::app::CommandRouter* router = nullptr;  // the page's, once the window is open
-  gchar** arguments = nullptr;               // words on the command line that are not options
-  std::string help;                          // the usage, kept once the command line is parsed
-  std::string usage;                         // set when the command line cannot be parsed
+struct Launch {
+  qv::app::Options options;     // read before anything runs
+  bool window = false;          // the options name the window
+  gchar** arguments = nullptr;  // words on the command line that are not options
+  std::string help;             // the usage, kept once the command line is parsed
+  std::string usage;            // set when the command line cannot be parsed
+  // The toolkit's own options (--display, --class, ...), as given, passed on to the window.
+  std::vector<std::string> toolkit;
 };
 
-// The program's options, in the order --help lists them. GApplication reads them before GTK
-// opens the display and hands their values over in the options dictionary; read_options
-// (options.cpp) decides what they mean.
+// The program's options, in the order --help lists them. GApplication reads them and hands their
+// values over in the options dictionary; read_options (options.cpp) decides what they mean.
 struct OptionEntry {
   const char* name;
   GOptionArg arg;
@@ -89,11 +77,11 @@ constexpr char kEnvironmentHelp[] =
 // is not an option is made one too, here, after the whole line is parsed. The usage is kept for
 // the refusals of read_options.
 gboolean refuse_arguments(GOptionContext* context, GOptionGroup*, gpointer data, GError** error) {
-  auto& program = *static_cast<Program*>(data);
+  auto& launch = *static_cast<Launch*>(data);
   gchar* help = g_option_context_get_help(context, TRUE, nullptr);
-  program.help = help;
+  launch.help = help;
   g_free(help);
-  gchar** arguments = program.arguments;
+  gchar** arguments = launch.arguments;
   if (!arguments || !arguments[0]) return TRUE;
   g_set_error(error, G_OPTION_ERROR, G_OPTION_ERROR_FAILED, "Unexpected argument %s", arguments[0]);
   return FALSE;
@@ -104,39 +92,57 @@ gboolean refuse_arguments(GOptionContext* context, GOptionGroup*, gpointer data,
 // context, which makes the usage text.
 void keep_usage(GOptionContext* context, GOptionGroup*, gpointer data, GError**) {
   gchar* help = g_option_context_get_help(context, TRUE, nullptr);
-  static_cast<Program*>(data)->usage = help;
+  static_cast<Launch*>(data)->usage = help;
   g_free(help);
 }
 
-void add_options(GApplication* app, Program& program) {
+// GTK's options, as the window's GTK reads them. They are checked here, with every other
+// option, and passed on as given; their words are GTK's own, in its translations.
+gboolean keep_toolkit_option(const gchar* name, const gchar* value, gpointer data, GError**) {
+  std::string option = name;
+  if (value) option += std::string("=") + value;
+  static_cast<Launch*>(data)->toolkit.push_back(std::move(option));
+  return TRUE;
+}
+
+GOptionGroup* toolkit_options(Launch& launch) {
+  auto* keep = reinterpret_cast<gpointer>(keep_toolkit_option);
+  const GOptionEntry entries[] = {
+      {"class", 0, 0, G_OPTION_ARG_CALLBACK, keep, "Program class as used by the window manager",
+       "CLASS"},
+      {"name", 0, 0, G_OPTION_ARG_CALLBACK, keep, "Program name as used by the window manager",
+       "NAME"},
+      {"display", 0, 0, G_OPTION_ARG_CALLBACK, keep, "X display to use", "DISPLAY"},
+      {"gtk-module", 0, 0, G_OPTION_ARG_CALLBACK, keep, "Load additional GTK+ modules", "MODULES"},
+      {"g-fatal-warnings", 0, G_OPTION_FLAG_NO_ARG, G_OPTION_ARG_CALLBACK, keep,
+       "Make all warnings fatal", nullptr},
+      {}};
+  GOptionGroup* group =
+      g_option_group_new("gtk", "GTK+ Options", "Show GTK+ Options", &launch, nullptr);
+  g_option_group_set_translation_domain(group, "gtk30");
+  g_option_group_add_entries(group, entries);
+  return group;
+}
+
+void add_options(GApplication* app, Launch& launch) {
   for (const OptionEntry& option : kOptions) {
     g_application_add_main_option(app, option.name, 0, G_OPTION_FLAG_NONE, option.arg,
                                   option.description, option.arg_description);
   }
   const GOptionEntry rest[] = {{G_OPTION_REMAINING, 0, G_OPTION_FLAG_NONE,
-                                G_OPTION_ARG_STRING_ARRAY, &program.arguments, nullptr, nullptr},
+                                G_OPTION_ARG_STRING_ARRAY, &launch.arguments, nullptr, nullptr},
                                {}};
   g_application_add_main_option_entries(app, rest);
   // A group without options of its own, there for its hooks.
-  GOptionGroup* checks = g_option_group_new("quorvane-checks", "", "", &program, nullptr);
+  GOptionGroup* checks = g_option_group_new("quorvane-checks", "", "", &launch, nullptr);
   g_option_group_set_parse_hooks(checks, nullptr, refuse_arguments);
   g_option_group_set_error_hook(checks, keep_usage);
   g_application_add_option_group(app, checks);
+  g_application_add_option_group(app, toolkit_options(launch));
   g_application_set_option_context_summary(app,
                                            "A system monitor: processes, processor, memory, "
                                            "graphics card, disks, network and sensors.");
   g_application_set_option_context_description(app, kEnvironmentHelp);
-}
-
-// Only a bus the session names is tried: without one GIO would start a bus of its own for the
-// X display. The connection stays open: it is the shared one GApplication registers on.
-bool session_bus_reachable() {
-  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const bool named = (address && *address) ||
-                     (runtime && *runtime &&
-                      g_file_test((std::string(runtime) + "/bus").c_str(), G_FILE_TEST_EXISTS));
-  return named && g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr) != nullptr;
 }
 
 std::optional<std::string> string_option(GVariantDict* options, const char* name) {
@@ -182,135 +188,55 @@ int run_mode(const qv::app::Options& options) {
   return -1;
 }
 
-gint on_handle_local_options(GApplication* app, GVariantDict* options, gpointer data) {
-  // GtkApplication has set the desktop's locale to read the command line. Numbers in kernel
-  // files and in replies use the C form ("2599.998", "47.0 °C") whatever the user's language, so
-  // number parsing and formatting must not follow LC_NUMERIC, in the window or without it.
+// The options are read here, and here only: the launcher's application is never registered,
+// and every path ends the parse with a status; the window's own application starts afresh.
+gint on_handle_local_options(GApplication*, GVariantDict* options, gpointer data) {
+  // Numbers in kernel files and in replies use the C form ("2599.998", "47.0 °C") whatever the
+  // user's language, so number parsing and formatting must not follow LC_NUMERIC.
   std::setlocale(LC_NUMERIC, "C");
-  auto& program = *static_cast<Program*>(data);
+  auto& launch = *static_cast<Launch*>(data);
   auto read = qv::app::read_options(command_line(options));
   if (const auto* refused = std::get_if<qv::app::UsageError>(&read)) {
     std::cerr << refused->message << '\n';
-    if (refused->with_usage) std::cerr << '\n' << program.help;
+    if (refused->with_usage) std::cerr << '\n' << launch.help;
     return 2;
   }
-  program.options = std::get<qv::app::Options>(std::move(read));
-  if (int status = run_mode(program.options); status >= 0) return status;
-  if (!gtk_init_check(nullptr, nullptr)) {
-    std::cerr << "quorvane: failed to initialise GTK: no display (neither DISPLAY nor "
-                 "WAYLAND_DISPLAY names a display that can be opened)\n";
-    return 1;
-  }
-  // One window per desktop session: a second launch hands over to the first through the session
-  // bus. Under automation (the end-to-end tests run several programs at once), or without a
-  // session bus, every launch runs on its own.
-  // A window on another machine stands alone too: a later plain launch must not hand over to it.
-  // A window that serves metrics stands alone as well: its endpoint is its own.
-  if (qv::app::automation_requested() || program.options.ssh || program.options.metrics ||
-      !session_bus_reachable()) {
-    g_application_set_flags(
-        app, GApplicationFlags(g_application_get_flags(app) | G_APPLICATION_NON_UNIQUE));
-  }
-  // The endpoint listens before the window opens, so that an address it cannot take is refused
-  // with status 1 instead of a window that serves nothing.
-  if (program.options.metrics) {
-    program.endpoint = qv::metrics::serve_latest(
-        [&program]() -> std::optional<qv::history::Sample> {
-          const qv::history::Recorder* recorder = program.served.load();
-          return recorder ? recorder->latest() : std::nullopt;
-        },
-        *program.options.metrics, std::cerr);
-    if (!program.endpoint) return 1;
-  }
-  return -1;  // go on: register, then start up and activate
-}
-
-// SIGTERM (a logout) and SIGINT (Ctrl+C in the terminal) close the window as its close button
-// does: the program then ends as after a close, and the recorder writes what it holds.
-gboolean on_stop_signal(gpointer data) {
-  auto* app = static_cast<GtkApplication*>(data);
-  GList* windows = g_list_copy(gtk_application_get_windows(app));
-  for (GList* window = windows; window; window = window->next) {
-    gtk_widget_destroy(GTK_WIDGET(window->data));
-  }
-  g_list_free(windows);
-  g_application_quit(G_APPLICATION(app));  // also when the window is not open yet
-  return G_SOURCE_CONTINUE;
-}
-
-// Runs once, in the launch that opens the window.
-void on_startup(GApplication* app, gpointer data) {
-  g_unix_signal_add(SIGTERM, on_stop_signal, app);
-  g_unix_signal_add(SIGINT, on_stop_signal, app);
-  // First of all, so the page finds its settings; a failure never stops the program (the page
-  // then sees the error from get_configs and keeps its own defaults).
-  (void)qv::create_config();
-  auto& program = *static_cast<Program*>(data);
-  program.workers.emplace(4);
-  qv::history::RecorderOptions options{.root = qv::SysRoot::from_env(),
-                                       .database = qv::history::default_database_path(),
-                                       .role = "window"};
-  // Serving metrics, it samples even while the service writes the history.
-  options.sample_without_lock = program.options.metrics.has_value();
-  program.recorder = std::make_unique<qv::history::Recorder>(std::move(options));
-  program.served = program.recorder.get();
-  program.recorder->start();
-}
-
-// The first launch opens the window; a later launch in the same session activates the first
-// again, which shows the window that is open.
-void on_activate(GtkApplication* app, gpointer data) {
-  if (GtkWindow* open = gtk_application_get_active_window(app)) {
-    gtk_window_present(open);
-    return;
-  }
-  auto& program = *static_cast<Program*>(data);
-  auto source = std::make_shared<qv::history::HistorySource>();
-  source->database = program.recorder->database();
-  source->unsaved = program.recorder.get();
-  const qv::CommandEnv env{qv::SysRoot::from_env(), program.workers->get_executor()};
-  qv::app::open_window(app, qv::app::window_title(program.options),
-                       [&](qv::ReplySink sink) -> qv::app::CommandRouter& {
-                         program.router =
-                             &qv::app::connect_page(program.options, env, source, std::move(sink));
-                         return *program.router;
-                       });
+  launch.options = std::get<qv::app::Options>(std::move(read));
+  const int status = run_mode(launch.options);
+  launch.window = status < 0;
+  return launch.window ? 0 : status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Worker commands run on pool threads, and glibc gives each thread that allocates an arena of
-  // its own, which keeps the memory freed by that thread's last large answer (about 1 MB a
-  // thread for the process table). The workers allocate little and briefly, so every thread
-  // shares one arena. Set before any thread exists.
+  // Worker threads each get an arena of their own from glibc, which keeps the memory freed by
+  // that thread's last large answer (about 1 MB a thread for the process table). The workers
+  // allocate little and briefly, so every thread shares one arena. Set before any thread exists.
   mallopt(M_ARENA_MAX, 1);
-  // The page's code runs for a few milliseconds each second. JavaScriptCore's top compiler tier
-  // (FTL) kept compiling it through the first minutes of a polled page: about 10 MB more web
-  // process memory that never came back, and more processor time than the faster code saved.
-  // The lower tiers stay; the web process inherits this environment. A value already set wins.
-  g_setenv("JSC_useFTLJIT", "0", FALSE);
+  // The desktop's language for the option parser's words (--help, its errors).
+  std::setlocale(LC_ALL, "");
   g_set_prgname(qv::app::kPackageName);
   g_set_application_name(qv::app::kDescription);
 
-  Program program;
-  GtkApplication* app = gtk_application_new(qv::app::kApplicationId, G_APPLICATION_DEFAULT_FLAGS);
-  add_options(G_APPLICATION(app), program);
-  g_signal_connect(app, "handle-local-options", G_CALLBACK(on_handle_local_options), &program);
-  g_signal_connect(app, "startup", G_CALLBACK(on_startup), &program);
-  g_signal_connect(app, "activate", G_CALLBACK(on_activate), &program);
-  int status = g_application_run(G_APPLICATION(app), argc, argv);
-  if (!program.usage.empty()) {
-    std::cerr << '\n' << program.usage;
+  Launch launch;
+  GApplication* app = g_application_new(qv::app::kApplicationId, G_APPLICATION_DEFAULT_FLAGS);
+  add_options(app, launch);
+  g_signal_connect(app, "handle-local-options", G_CALLBACK(on_handle_local_options), &launch);
+  int status = g_application_run(app, argc, argv);
+  // Released before the window's application exists, which becomes the process's default one.
+  g_object_unref(app);
+  if (!launch.usage.empty()) {
+    std::cerr << '\n' << launch.usage;
     status = 2;
+  } else if (launch.window) {
+    // Returns only when the window cannot be loaded.
+    std::vector<char*> window_argv{argv[0]};
+    for (std::string& option : launch.toolkit) window_argv.push_back(option.data());
+    window_argv.push_back(nullptr);
+    status = qv::app::run_window(static_cast<int>(window_argv.size()) - 1, window_argv.data(),
+                                 launch.options, std::cerr);
   }
-  // ssh, under --ssh, ends with the window.
-  if (program.router) program.router->end_now();
-  // Commands still running on workers are abandoned: closing the window ends the program now.
-  if (program.workers) program.workers->stop();
-  program.endpoint.reset();
-  // The samples not yet written are written now.
-  if (program.recorder) program.recorder->stop();
   std::fflush(nullptr);
   std::_Exit(status);
 }

@@ -6,14 +6,9 @@
 #include <string>
 
 #include "command_router.hpp"
+#include "program_info.hpp"
 
 namespace qv::app {
-
-// Fixed description of the program.
-inline constexpr char kPackageName[] = "quorvane";
-inline constexpr char kVersion[] = QV_VERSION;  // the build's project version
-inline constexpr char kDescription[] = "Quorvane";
-inline constexpr char kApplicationId[] = "com.quorvane.dev";
 
 // QUORVANE_AUTOMATION=1: WebKitWebDriver may drive the window.
 bool automation_requested();
