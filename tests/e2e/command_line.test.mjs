@@ -102,6 +102,49 @@ describe('the program without a display', () => {
     }));
 });
 
+describe('the modes without a window load neither GTK nor WebKit', () => {
+  // The dynamic loader names every file it loads (LD_DEBUG=files), the libraries the program
+  // needs and those it opens later alike.
+  const toolkit = /file=(libgtk-3\.so|libwebkit2gtk-4\.1\.so)/;
+  const traced = (args, env) =>
+    spawnSync(appBinary, args, { env: { ...env, LD_DEBUG: 'files' }, encoding: 'utf8', timeout: 60000 });
+
+  test('--version, --help, --export and --record run without them; the window loads them', () =>
+    withScratch(async (scratch) => {
+      const env = bareEnv(scratch, { XDG_STATE_HOME: join(scratch, 'state'), QUORVANE_SYSROOT: join(repoRoot, 'tests/fixtures/machine-full') });
+      // What a recorder maps is read while it runs.
+      const recorder = spawn(appBinary, ['--record'], { env, stdio: 'ignore' });
+      const exited = new Promise((r) => recorder.on('exit', r));
+      const span = () => JSON.parse(spawnSync(callTool, ['get_history_span'], { env, encoding: 'utf8' }).stdout || '{}');
+      // Its first batch written, the exports below have samples to write.
+      await until('the recorder to write its first batch', () => span().newest != null);
+      const maps = readFileSync(`/proc/${recorder.pid}/maps`, 'utf8');
+      assert.doesNotMatch(maps, /libgtk-3|libwebkit2gtk|libjavascriptcoregtk/);
+      recorder.kill('SIGTERM');
+      assert.equal(await endedWithin(exited), 0);
+
+      const now = String(Math.ceil(Date.now() / 1000));
+      const runs = [
+        [['--version'], 0],
+        [['--help'], 0],
+        [['--export', '--from', '1', '--to', now, '--processes'], 0],
+        [['--export', '--from', '1', '--to', now, '--format', 'json'], 0],
+        [['--export', '--series', 'bogus', '--from', '1', '--to', now], 2],
+      ];
+      for (const [args, status] of runs) {
+        const answer = traced(args, env);
+        assert.equal(answer.status, status, `${args.join(' ')}: ${answer.stderr.split('\n').filter((l) => !/^\s*\d+:/.test(l)).join('\n')}`);
+        assert.doesNotMatch(answer.stderr, toolkit, args.join(' '));
+      }
+      // The window, here without a display, loads its module and the toolkit before it finds so.
+      const window = traced([], env);
+      assert.equal(window.status, 1);
+      assert.match(window.stderr, /quorvane: failed to initialise GTK: no display/);
+      assert.match(window.stderr, /file=libgtk-3\.so/);
+      assert.match(window.stderr, /file=libwebkit2gtk-4\.1\.so/);
+    }));
+});
+
 // xwininfo lists the root's children top to bottom; each top-level window of the program reads
 // `0x... "quorvane": ("quorvane" "Quorvane")  800x600+...`.
 function topLevels(display) {

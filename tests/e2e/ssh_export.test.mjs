@@ -11,8 +11,9 @@ import { after, before, describe, test } from 'node:test';
 import { promisify } from 'node:util';
 import { appBinary, repoRoot, start } from '../../harness/app.mjs';
 import { startSessionBus } from '../../harness/processes.mjs';
+import { liveMachine } from '../../harness/live_machine.mjs';
 import { SSHD, SshServer } from './lib/sshd.mjs';
-import { pause, until } from './lib/page.mjs';
+import { until } from './lib/page.mjs';
 
 const run = promisify(execFile);
 const buildDir = join(dirname(appBinary), '../..');
@@ -28,17 +29,25 @@ describe('Export in a window on another machine', { skip: !existsSync(SSHD) && `
   before(async () => {
     scratch = mkdtempSync(join(tmpdir(), 'quorvane-far-'));
     const state = join(scratch, 'state');
-    const env = { ...process.env, XDG_STATE_HOME: state, QUORVANE_SYSROOT: fixture };
+    // The far machine's processor counters must move: the share of a processor whose counters
+    // stand still is not known, and a history without it has no CPU graph to draw.
+    const machine = liveMachine(fixture);
+    const env = { ...process.env, XDG_STATE_HOME: state, QUORVANE_SYSROOT: machine.root };
     for (const name of ['DISPLAY', 'WAYLAND_DISPLAY', 'DBUS_SESSION_BUS_ADDRESS', 'QUORVANE_AUTOMATION']) delete env[name];
-    // A few samples on the far machine, all saved at the stop.
+    const readSpan = () =>
+      JSON.parse(spawnSync(join(buildDir, 'quorvane-call'), ['get_history_span'], { env, encoding: 'utf8' }).stdout || '{}');
+    // The far machine's first batch of samples, written while it records; the rest is saved at
+    // the stop.
     const recorder = spawn(appBinary, ['--record'], { env, stdio: 'ignore' });
     const exited = new Promise((r) => recorder.on('exit', r));
-    await pause(7000); // the recorder's own 2 s periods must pass
-    recorder.kill('SIGTERM');
-    await exited;
-    const span = JSON.parse(
-      spawnSync(join(buildDir, 'quorvane-call'), ['get_history_span'], { env, encoding: 'utf8' }).stdout,
-    );
+    try {
+      await until('the far recorder to write its first batch', () => readSpan().series?.includes('cpu'));
+    } finally {
+      recorder.kill('SIGTERM');
+      await exited;
+      machine.stop();
+    }
+    const span = readSpan();
     assert.ok(span.oldest && span.newest > span.oldest, JSON.stringify(span));
     recorded = [span.oldest, span.newest];
     farSeries = span.series;
@@ -53,9 +62,7 @@ describe('Export in a window on another machine', { skip: !existsSync(SSHD) && `
     if (scratch) rmSync(scratch, { recursive: true, force: true });
   });
 
-  // Not passing yet: in the far window the CPU view's past graph did not reach "ready" within
-  // 60 s, and why is not known yet.
-  test('writes the far history here, under a name that names the host', { todo: 'the far past graph never reached ready' }, async () => {
+  test('writes the far history here, under a name that names the host', async () => {
     const app = await start({
       sysroot: fixture,
       args: ['--ssh', sshd.target],
