@@ -112,12 +112,13 @@ TEST(GroupProcesses, PlacesEachProcessOnceByTheFirstRuleThatHolds) {
   EXPECT_EQ(grouping.apps[2].app.kind, AppKind::Flatpak);
   EXPECT_EQ(grouping.apps[2].roots, (std::vector<uint32_t>{40, 41}));
   // services by unit, system before user
-  ASSERT_EQ(grouping.services.size(), 4u);
+  // (odd.service's one process went to its Flatpak app)
+  ASSERT_EQ(grouping.services.size(), 3u);
   EXPECT_EQ(grouping.services[0].unit, "cron.service");
   EXPECT_EQ(grouping.services[0].pids, (std::vector<uint32_t>{10, 12}));
   EXPECT_EQ(grouping.services[1].unit, "moved.service");
-  EXPECT_EQ(grouping.services[2].unit, "odd.service");
-  EXPECT_EQ(grouping.services[3].unit, "pipewire.service");
+  EXPECT_EQ(grouping.services[2].unit, "pipewire.service");
+  EXPECT_TRUE(grouping.services[2].user_scope);
 }
 
 TEST(SmallParsers, FlatpakInfoPasswdHomesAndUnitDescriptions) {

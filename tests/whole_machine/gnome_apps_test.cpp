@@ -19,7 +19,7 @@ TEST(GnomeApps, GroupsEveryProcessByAppServiceOrNeither) {
   const auto& groups = reply.value;
 
   // id, name, icon, kind, pids; sorted by name
-  const qv::Json apps = qv::Json::parse(R"([
+  const qv::Json apps = qv::Json::parse(R"json([
     {"id": "org.gnome.Calculator", "name": "Calculator", "icon": "org.gnome.Calculator",
      "kind": "flatpak", "pids": [3001, 3002, 3004, 3100]},
     {"id": "org.gnome.Console", "name": "Console", "icon": "org.gnome.Console",
@@ -29,13 +29,13 @@ TEST(GnomeApps, GroupsEveryProcessByAppServiceOrNeither) {
     {"id": "org.gnome.TextEditor", "name": "Text Editor", "icon": "org.gnome.TextEditor",
      "kind": "desktop", "pids": [2044]},
     {"id": "vlc_vlc", "name": "VLC media player", "icon": "vlc", "kind": "snap", "pids": [3200]}
-  ])");
+  ])json");
   // 3100 joins the Calculator by its /.flatpak-info; 2310-2351 join the Console as the
   // descendants of kgx (2300) in the scope it made for its shell; the Console's entry is in
   // alice's ~/.local/share, the Calculator's a link in Flatpak's exports.
   EXPECT_EQ(groups["apps"], apps);
 
-  const qv::Json services = qv::Json::parse(R"([
+  const qv::Json services = qv::Json::parse(R"json([
     {"unit": "cron.service", "description": "Regular background program processing daemon",
      "scope": "system", "pids": [512]},
     {"unit": "dbus.service", "description": "D-Bus System Message Bus", "scope": "system",
@@ -56,34 +56,34 @@ TEST(GnomeApps, GroupsEveryProcessByAppServiceOrNeither) {
     {"unit": "wireplumber.service", "description": null, "scope": "user", "pids": [1121]},
     {"unit": "xdg-desktop-portal.service", "description": "Portal service", "scope": "user",
      "pids": [1190]}
-  ])");
+  ])json");
   // getty@tty1 from its template getty@.service (%I filled in); tracker from alice's own copy
   // in ~/.config/systemd/user; wireplumber has no unit file.
   EXPECT_EQ(groups["services"], services);
 
-// init, the kernel threads, the session's scope, the user manager, and the two processes
-// whose cgroup file is missing (4000) or says nothing (4001).
-EXPECT_EQ(groups["other"], qv::Json::parse("[1, 2, 58, 1010, 1100, 4000, 4001]"));
+  // init, the kernel threads, the session's scope, the user manager, and the two processes
+  // whose cgroup file is missing (4000) or says nothing (4001).
+  EXPECT_EQ(groups["other"], qv::Json::parse("[1, 2, 58, 1010, 1100, 4000, 4001]"));
 
-// Every process of the table exactly once.
-auto table = qvtest::call("get_processes", qv::Json::object(), kMachine);
-ASSERT_TRUE(table.ok);
-std::multiset<uint64_t> rows, grouped;
-for (const auto& row : table.value) rows.insert(std::stoull(row["pid"].get<std::string>()));
-for (const char* part : {"apps", "services"}) {
-  for (const auto& group : groups[part]) {
-    for (const auto& pid : group["pids"]) grouped.insert(pid.get<uint64_t>());
+  // Every process of the table exactly once.
+  auto table = qvtest::call("get_processes", qv::Json::object(), kMachine);
+  ASSERT_TRUE(table.ok);
+  std::multiset<uint64_t> rows, grouped;
+  for (const auto& row : table.value) rows.insert(std::stoull(row["pid"].get<std::string>()));
+  for (const char* part : {"apps", "services"}) {
+    for (const auto& group : groups[part]) {
+      for (const auto& pid : group["pids"]) grouped.insert(pid.get<uint64_t>());
+    }
   }
-}
-for (const auto& pid : groups["other"]) grouped.insert(pid.get<uint64_t>());
-EXPECT_EQ(grouped, rows);
+  for (const auto& pid : groups["other"]) grouped.insert(pid.get<uint64_t>());
+  EXPECT_EQ(grouped, rows);
 }
 
 TEST(GnomeApps, AMachineWithoutProcessesAnswersEmptyGroups) {
   qvtest::ScratchDir empty;
   auto reply = qvtest::call("get_process_groups", qv::Json::object(), empty.path);
   ASSERT_TRUE(reply.ok) << reply.value.dump();
-  EXPECT_EQ(reply.value, qv::Json::parse(R"({"apps": [], "services": [], "other": []})"));
+  EXPECT_EQ(reply.value, qv::Json::parse(R"json({"apps": [], "services": [], "other": []})json"));
 }
 
 }  // namespace

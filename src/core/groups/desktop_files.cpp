@@ -127,6 +127,8 @@ std::string exec_program(std::string_view exec) {
     ++i;
     while (i < args.size() &&
            (args[i].find('=') != std::string::npos || args[i].starts_with("-"))) {
+      // "-u NAME" and "-C DIR" take the next word as their value
+      if (args[i] == "-u" || args[i] == "-C" || args[i] == "--unset" || args[i] == "--chdir") ++i;
       ++i;
     }
   }
