@@ -8,28 +8,39 @@
 //   const pids = await scope.spawnSleepers(2);     // two processes, moved into the group
 //   ... quorvane-call get_process_groups names org.example.Test with `pids` ...
 //   await scope.cleanup();                         // ends them, removes the group (and a mount)
-import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmdirSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { spawn, spawnSync } from "node:child_process";
+import {
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  rmdirSync,
+  writeFileSync,
+} from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 
 // The mount point of the `name=systemd` cgroup hierarchy and, failing that, of cgroup2, from
 // /proc/self/mountinfo (fields: ... mount point (5th) ... " - " type source super options).
-export function findSystemdHierarchy(mountinfo = readFileSync('/proc/self/mountinfo', 'utf8')) {
+export function findSystemdHierarchy(
+  mountinfo = readFileSync("/proc/self/mountinfo", "utf8"),
+) {
   let unified = null;
-  for (const line of mountinfo.split('\n')) {
-    const [before, after] = line.split(' - ');
+  for (const line of mountinfo.split("\n")) {
+    const [before, after] = line.split(" - ");
     if (!after) continue;
-    const mountPoint = before.split(' ')[4].replace(/\\040/g, ' ');
-    const [type, , options = ''] = after.split(' ');
-    if (type === 'cgroup' && options.split(',').includes('name=systemd')) return { mountPoint, kind: 'named' };
-    if (type === 'cgroup2' && unified === null) unified = { mountPoint, kind: 'unified' };
+    const mountPoint = before.split(" ")[4].replace(/\\040/g, " ");
+    const [type, , options = ""] = after.split(" ");
+    if (type === "cgroup" && options.split(",").includes("name=systemd"))
+      return { mountPoint, kind: "named" };
+    if (type === "cgroup2" && unified === null)
+      unified = { mountPoint, kind: "unified" };
   }
   return unified;
 }
 
 // systemd's escaping of a unit name's part: a dash of the id is written \x2d.
-const escapeUnitPart = (text) => text.replace(/-/g, '\\x2d');
+const escapeUnitPart = (text) => text.replace(/-/g, "\\x2d");
 
 let counter = 0;
 
@@ -37,19 +48,36 @@ let counter = 0;
 //   <hierarchy>/user.slice/user-<uid>.slice/user@<uid>.service/app.slice/
 //     app-<launcher>-<escaped appId>-<random>.scope
 // and answers { unit, dir, pids, add(pid), spawnSleepers(n, command?), cleanup() }.
-export async function makeAppScope({ appId = 'org.quorvane.GroupsTest', launcher = 'gnome', uid = 1000 } = {}) {
-  if (process.getuid?.() !== 0) throw new Error('making a control group needs root');
+export async function makeAppScope({
+  appId = "org.quorvane.GroupsTest",
+  launcher = "gnome",
+  uid = 1000,
+} = {}) {
+  if (process.getuid?.() !== 0)
+    throw new Error("making a control group needs root");
   let hierarchy = findSystemdHierarchy();
   let mounted = null;
   if (hierarchy === null) {
-    mounted = mkdtempSync(join(tmpdir(), 'quorvane-cgroup-'));
-    const mount = spawnSync('mount', ['-t', 'cgroup', '-o', 'none,name=systemd', 'cgroup', mounted], { encoding: 'utf8' });
-    if (mount.status !== 0) throw new Error(`mounting a name=systemd hierarchy failed: ${mount.stderr}`);
-    hierarchy = { mountPoint: mounted, kind: 'named' };
+    mounted = mkdtempSync(join(tmpdir(), "quorvane-cgroup-"));
+    const mount = spawnSync(
+      "mount",
+      ["-t", "cgroup", "-o", "none,name=systemd", "cgroup", mounted],
+      { encoding: "utf8" },
+    );
+    if (mount.status !== 0)
+      throw new Error(
+        `mounting a name=systemd hierarchy failed: ${mount.stderr}`,
+      );
+    hierarchy = { mountPoint: mounted, kind: "named" };
   }
   const random = `${process.pid}${++counter}${Date.now() % 100000}`;
   const unit = `app-${launcher}-${escapeUnitPart(appId)}-${random}.scope`;
-  const parents = ['user.slice', `user-${uid}.slice`, `user@${uid}.service`, 'app.slice'];
+  const parents = [
+    "user.slice",
+    `user-${uid}.slice`,
+    `user@${uid}.service`,
+    "app.slice",
+  ];
   const dir = join(hierarchy.mountPoint, ...parents, unit);
   // Another test may remove an empty parent meanwhile: try again.
   for (let attempt = 0; ; attempt++) {
@@ -57,7 +85,7 @@ export async function makeAppScope({ appId = 'org.quorvane.GroupsTest', launcher
       mkdirSync(dir, { recursive: true });
       break;
     } catch (error) {
-      if (error.code !== 'ENOENT' || attempt >= 5) throw error;
+      if (error.code !== "ENOENT" || attempt >= 5) throw error;
     }
   }
   const children = [];
@@ -68,18 +96,18 @@ export async function makeAppScope({ appId = 'org.quorvane.GroupsTest', launcher
     pids,
     // Moves the process `pid` into the group.
     add(pid) {
-      writeFileSync(join(dir, 'cgroup.procs'), `${pid}\n`);
+      writeFileSync(join(dir, "cgroup.procs"), `${pid}\n`);
       pids.push(pid);
     },
     // Starts `n` sleeping processes (`command`, default `sleep infinity`: SIGTERM ends it) and
     // moves each into the group; resolves with their pids once they are there.
-    async spawnSleepers(n, command = ['sleep', 'infinity']) {
+    async spawnSleepers(n, command = ["sleep", "infinity"]) {
       const started = [];
       for (let i = 0; i < n; i++) {
-        const child = spawn(command[0], command.slice(1), { stdio: 'ignore' });
+        const child = spawn(command[0], command.slice(1), { stdio: "ignore" });
         await new Promise((resolve, reject) => {
-          child.once('spawn', resolve);
-          child.once('error', reject);
+          child.once("spawn", resolve);
+          child.once("error", reject);
         });
         children.push(child);
         scope.add(child.pid);
@@ -89,7 +117,10 @@ export async function makeAppScope({ appId = 'org.quorvane.GroupsTest', launcher
     },
     // The processes the group holds now.
     members() {
-      return readFileSync(join(dir, 'cgroup.procs'), 'utf8').split('\n').filter(Boolean).map(Number);
+      return readFileSync(join(dir, "cgroup.procs"), "utf8")
+        .split("\n")
+        .filter(Boolean)
+        .map(Number);
     },
     // Ends the processes it started, moves whatever is left to the hierarchy's root, removes the
     // group and the parents it left empty, and unmounts a hierarchy it mounted.
@@ -98,16 +129,20 @@ export async function makeAppScope({ appId = 'org.quorvane.GroupsTest', launcher
         children.map(
           (child) =>
             new Promise((resolve) => {
-              if (child.exitCode !== null || child.signalCode !== null) return resolve();
-              child.once('exit', resolve);
-              child.kill('SIGKILL');
+              if (child.exitCode !== null || child.signalCode !== null)
+                return resolve();
+              child.once("exit", resolve);
+              child.kill("SIGKILL");
             }),
         ),
       );
       if (existsSync(dir)) {
         for (const pid of scope.members()) {
           try {
-            writeFileSync(join(hierarchy.mountPoint, 'cgroup.procs'), `${pid}\n`);
+            writeFileSync(
+              join(hierarchy.mountPoint, "cgroup.procs"),
+              `${pid}\n`,
+            );
           } catch {
             // gone meanwhile
           }
@@ -122,7 +157,7 @@ export async function makeAppScope({ appId = 'org.quorvane.GroupsTest', launcher
         }
       }
       if (mounted !== null) {
-        spawnSync('umount', [mounted]);
+        spawnSync("umount", [mounted]);
         rmdirSync(mounted);
       }
     },
