@@ -165,6 +165,8 @@ async function tourDay(app, shoot) {
   const [left, right, plotTop, bottom] = graph.plot;
   const x = Math.round(graph.left + left + ((t - graph.from) / (graph.to - graph.from)) * (right - left));
   const y = Math.round(graph.top + (plotTop + bottom) / 2);
+  const hit = await app.execute('return document.elementFromPoint(arguments[0], arguments[1])?.tagName ?? null', [x, y]);
+  if (hit !== 'CANVAS') throw new Error(`the day's busiest moment at (${x}, ${y}) cannot be clicked: the pointer meets ${hit} there`);
   await app.session.call('POST', '/actions', {
     actions: [
       mouse(

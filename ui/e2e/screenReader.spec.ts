@@ -92,6 +92,29 @@ describe('the process table for a screen reader', () => {
     expect(reached).toEqual(['9', '10', '100', '10']);
   });
 
+  it('in the tree, numbers the name cell as a grid cell like the others and names the rows the keys reach', async () => {
+    const { page } = await openProcesses();
+    await page.locator('button[data-view="tree"]').click();
+    await page.locator('table[role="treegrid"]').waitFor();
+    const cells = await page
+      .locator('tbody tr.row')
+      .evaluateAll((trs) =>
+        trs.map((tr) =>
+          [...tr.children]
+            .map((td) => `${td.getAttribute('role')} ${td.getAttribute('aria-colindex')}`)
+            .join(','),
+        ),
+      );
+    const numbered = ['1', '2', '3', '4', '5', '6', '7'].map((i) => `gridcell ${i}`).join(',');
+    expect(cells).toEqual(ROWS.map(() => numbered));
+    await page.locator('[role="treegrid"]').focus();
+    await page.keyboard.press('ArrowDown');
+    await expect.poll(async () => (await activeRow(page)).pid).not.toBeNull();
+    const active = await activeRow(page);
+    expect(active).toMatchObject({ selected: 'true', focused: true });
+    expect(await page.getByRole('row', { name: SPOKEN[active.pid!], exact: true }).count()).toBe(1);
+  });
+
   it('reaches the column headers with Tab, sorts with Enter and Space, and names them by column', async () => {
     const { page } = await openProcesses();
     // A selected row: Enter on a header sorts, it does not open the row's details.
