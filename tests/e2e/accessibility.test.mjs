@@ -218,11 +218,16 @@ describe('the accessibility tree', () => {
          document.querySelector('[data-view="CPU"] [data-past-graph]').getAttribute('aria-valuetext')`,
     );
     assert.match(spoken, /, Usage \d+(\.\d+)? %/);
-    const last = await app.execute(`return document.querySelector('[data-view="CPU"] [data-past-graph]').getAttribute('aria-valuemax')`);
-    const { found: slider } = await waitForTree(
-      (ns) => ns.find((n) => n.role === 'slider' && n.name === 'CPU · 15 minutes' && n.value?.now === Number(last)),
-      'the past graph as a slider at its last point',
-    );
+    // The slider at the point the key reached, as the page has it (new samples may come meanwhile).
+    let seen = null;
+    const look = async () => {
+      const nodes = await tree();
+      seen = nodes.filter((n) => n.role === 'slider' || n.attributes['xml-roles'] === 'slider');
+      const now = await app.execute(`return document.querySelector('[data-view="CPU"] [data-past-graph]').getAttribute('aria-valuenow')`);
+      const slider = seen.find((n) => n.name === 'CPU · 15 minutes' && n.value?.now === Number(now));
+      return slider && { slider, now: Number(now) };
+    };
+    const { slider } = await until(() => `the past graph as a slider at its point: ${JSON.stringify(seen)}`, look, { timeoutMs: 30000 });
     assert.ok(slider.states.includes('focused') && slider.states.includes('focusable'), slider.states.join(' '));
     assert.equal(slider.value.min, 0);
   });

@@ -38,7 +38,7 @@ def describe(acc, depth, out, skipped):
             value = acc.queryValue()
             node["value"] = {"now": value.currentValue, "min": value.minimumValue,
                              "max": value.maximumValue}
-        except NotImplementedError:
+        except Exception:  # no value interface, or one that fails: no value to show
             pass
     if role in ("table", "tree table"):
         try:
