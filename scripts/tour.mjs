@@ -160,8 +160,11 @@ async function tourDay(app, shoot) {
               plot: g.dataset.plot.split(' ').map(Number), left: r.left, top: r.top };`,
     { timeoutMs: waitMs },
   );
+  // The middle of the spike: a point at its edge holds the minutes before it too, and the
+  // pointer's pixel may meet the neighbour outside it.
   const top = Math.max(...graph.maxima);
-  const t = graph.times[graph.maxima.indexOf(top)];
+  const spike = graph.times.filter((_, i) => graph.maxima[i] >= top * 0.8);
+  const t = spike[Math.floor(spike.length / 2)];
   const [left, right, plotTop, bottom] = graph.plot;
   const x = Math.round(graph.left + left + ((t - graph.from) / (graph.to - graph.from)) * (right - left));
   const y = Math.round(graph.top + (plotTop + bottom) / 2);
