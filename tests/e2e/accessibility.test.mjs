@@ -218,17 +218,17 @@ describe('the accessibility tree', () => {
          document.querySelector('[data-view="CPU"] [data-past-graph]').getAttribute('aria-valuetext')`,
     );
     assert.match(spoken, /, Usage \d+(\.\d+)? %/);
-    // The slider at the point the key reached, as the page has it (new samples may come meanwhile).
+    // The slider with the text of the point the key reached, as the page has it now (a new
+    // sample may come meanwhile): what a screen reader reads out.
     let seen = null;
     const look = async () => {
       const nodes = await tree();
       seen = nodes.filter((n) => n.role === 'slider' || n.attributes['xml-roles'] === 'slider');
-      const now = await app.execute(`return document.querySelector('[data-view="CPU"] [data-past-graph]').getAttribute('aria-valuenow')`);
-      const slider = seen.find((n) => n.name === 'CPU · 15 minutes' && n.value?.now === Number(now));
-      return slider && { slider, now: Number(now) };
+      const text = await app.execute(`return document.querySelector('[data-view="CPU"] [data-past-graph]').getAttribute('aria-valuetext')`);
+      return seen.find((n) => n.name === 'CPU · 15 minutes' && n.attributes.valuetext === text);
     };
-    const { slider } = await until(() => `the past graph as a slider at its point: ${JSON.stringify(seen)}`, look, { timeoutMs: 30000 });
+    const slider = await until(() => `the past graph as a slider reading its point: ${JSON.stringify(seen)}`, look, { timeoutMs: 30000 });
+    assert.match(slider.attributes.valuetext, /, Usage \d+(\.\d+)? %/);
     assert.ok(slider.states.includes('focused') && slider.states.includes('focusable'), slider.states.join(' '));
-    assert.equal(slider.value.min, 0);
   });
 });

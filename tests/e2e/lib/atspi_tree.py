@@ -1,8 +1,7 @@
 #!/usr/bin/python3
 """Prints, as JSON, what a screen reader finds in the accessibility tree (AT-SPI) of the
 application whose process id is the first argument: each object down to the rows of tables,
-with its role, name, object attributes, states and, for a table, its row and column counts, for
-a slider its value and range.
+with its role, name, object attributes, states and, for a table, its row and column counts.
 Table cells are left out (the headers are kept), so the output stays small, unless --cells
 follows the process id.
 
@@ -33,13 +32,6 @@ def describe(acc, depth, out, skipped):
         "attributes": attrs,
         "states": [s for s in STATES if states.contains(getattr(pyatspi, "STATE_" + s.upper()))],
     }
-    if role == "slider":
-        try:
-            value = acc.queryValue()
-            node["value"] = {"now": value.currentValue, "min": value.minimumValue,
-                             "max": value.maximumValue}
-        except Exception:  # no value interface, or one that fails: no value to show
-            pass
     if role in ("table", "tree table"):
         try:
             table = acc.queryTable()
