@@ -7,11 +7,16 @@
 // WebDriver cannot place the console hook before the page's own script runs), and when a text
 // on a page or view does not fit its box or is drawn over another (harness/layout.mjs).
 //
+// The window starts on a recorded history of a day and more, made up by quorvane-seed-history
+// (built beside the program), so the 24-hour range and its moment panel have hours to show.
+//
 // QV_TOUR_LANGUAGES=all takes the 640 x 480 and 800 x 600 pictures in all eight languages
 // instead (a longer run, for a person checking a change of layout or of a translation).
 //
 //   node scripts/tour.mjs      (after scripts/build; scripts/test runs it last)
-import { existsSync, mkdirSync, readdirSync, rmSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fakeNvml, repoRoot, start } from '../harness/app.mjs';
 import { LAYOUT_FAULTS } from '../harness/layout.mjs';
@@ -133,7 +138,52 @@ async function tourHistory(app, shoot) {
   });
   await shoot('performance-history-moment');
   await clickAt(app, await app.findElement('[data-view="CPU"] [data-moment-panel] [data-close]'));
+  await tourDay(app, shoot);
   await clickAt(app, await app.findElement('[data-view="CPU"] [data-range="live"]'));
+}
+
+// The CPU view's 24 hours, drawn from the made-up day of history the tour starts with, and the
+// panel of the moment at the top of its processor spike: each point stands for a bucket of
+// minutes there, and the panel names the sample where the bucket peaked.
+async function tourDay(app, shoot) {
+  await clickAt(app, await app.findElement('[data-view="CPU"] [data-range="24h"]'));
+  const graph = await app.waitFor(
+    `const g = document.querySelector('[data-view="CPU"] [data-past-graph="24h"]');
+     if (!g || g.dataset.state !== 'ready' || !g.dataset.plot) return null;
+     const times = g.dataset.times.split(' ').map(Number);
+     // Hours of samples, not only the minutes the window recorded itself.
+     if (times.length < 2 || times.at(-1) - times[0] < 12 * 3600000) return null;
+     g.scrollIntoView({ block: 'center' });
+     const maxima = g.dataset.maxima.split(' ').map(Number);
+     const r = g.getBoundingClientRect();
+     return { times, maxima, from: Number(g.dataset.from), to: Number(g.dataset.to),
+              plot: g.dataset.plot.split(' ').map(Number), left: r.left, top: r.top };`,
+    { timeoutMs: waitMs },
+  );
+  // The middle of the spike: a point at its edge holds the minutes before it too, and the
+  // pointer's pixel may meet the neighbour outside it.
+  const top = Math.max(...graph.maxima);
+  const spike = graph.times.filter((_, i) => graph.maxima[i] >= top * 0.8);
+  const t = spike[Math.floor(spike.length / 2)];
+  const [left, right, plotTop, bottom] = graph.plot;
+  const x = Math.round(graph.left + left + ((t - graph.from) / (graph.to - graph.from)) * (right - left));
+  const y = Math.round(graph.top + (plotTop + bottom) / 2);
+  const hit = await app.execute('return document.elementFromPoint(arguments[0], arguments[1])?.tagName ?? null', [x, y]);
+  if (hit !== 'CANVAS') throw new Error(`the day's busiest moment at (${x}, ${y}) cannot be clicked: the pointer meets ${hit} there`);
+  await app.session.call('POST', '/actions', {
+    actions: [
+      mouse(
+        { type: 'pointerMove', duration: 0, origin: 'viewport', x, y },
+        { type: 'pointerDown', button: 0 },
+        { type: 'pointerUp', button: 0 },
+      ),
+    ],
+  });
+  await app.waitFor('return document.querySelectorAll("[data-view=CPU] [data-moment-panel] tbody tr").length > 0', {
+    timeoutMs: waitMs,
+  });
+  await shoot('performance-history-day-moment');
+  await clickAt(app, await app.findElement('[data-view="CPU"] [data-moment-panel] [data-close]'));
 }
 
 // Keeps every console.error and console.warn call, uncaught error and unhandled rejection of
@@ -269,16 +319,60 @@ async function switchLanguage(app, language) {
   );
 }
 
+// The fixture's processes as the made-up history's busiest, the browser first (it leads on
+// memory) and the build last (the busy one of the history's processor spike).
+const HISTORY_PIDS = ['2044', '2101', '1388', '1210', '2230', '2251', '412', '588', '1', '2977'];
+const HISTORY_HOURS = 26;
+
+// The processes' lines for quorvane-seed-history, read from the fixture's files.
+function historyProcesses() {
+  const proc = join(fixture, 'proc');
+  const users = new Map(
+    readFileSync(join(fixture, 'etc/passwd'), 'utf8')
+      .split('\n')
+      .filter(Boolean)
+      .map((line) => line.split(':'))
+      .map((f) => [f[2], f[0]]),
+  );
+  return HISTORY_PIDS.map((pid) => {
+    const read = (name) => readFileSync(join(proc, pid, name), 'utf8');
+    const stat = read('stat');
+    const start = stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19];
+    const uid = /^Uid:\s+(\d+)/m.exec(read('status'))[1];
+    const command = read('cmdline').split('\0').filter(Boolean).join(' ');
+    return [pid, start, read('comm').trim(), users.get(uid) ?? uid, command].join('\t');
+  }).join('\n');
+}
+
+// A folder for the window's recorded history holding a day and more of made-up samples, so the
+// long past ranges have hours to draw (the window goes on recording into it).
+function seededStateHome() {
+  const seeder = join(repoRoot, 'build/quorvane-seed-history');
+  if (!existsSync(seeder)) throw new Error(`${seeder} is missing: run scripts/build first`);
+  const home = mkdtempSync(join(tmpdir(), 'quorvane-tour-state-'));
+  execFileSync(seeder, [join(home, 'quorvane/history.sqlite'), String(HISTORY_HOURS)], {
+    input: historyProcesses(),
+    stdio: ['pipe', 'ignore', 'inherit'],
+  });
+  return home;
+}
+
 async function main() {
   if (!existsSync(fixture)) throw new Error(`no fixture machine at ${fixture}`);
   mkdirSync(out, { recursive: true });
   for (const f of readdirSync(out)) if (f.endsWith('.png')) rmSync(join(out, f));
-  const env = { LANG: 'C.UTF-8', ...(withNvml ? { LD_LIBRARY_PATH: fakeNvml } : {}) };
+  const stateHome = seededStateHome();
+  const env = {
+    LANG: 'C.UTF-8',
+    XDG_STATE_HOME: stateHome,
+    ...(withNvml ? { LD_LIBRARY_PATH: fakeNvml } : {}),
+  };
   if (!withNvml) console.warn(`tour: no fake NVML library in ${fakeNvml}; the NVIDIA card is left out`);
   // A copy of the fixture whose counters move, so the graphs and shares show a working machine.
   const machine = liveMachine(fixture);
   const app = await start({ sysroot: machine.root, env }).catch((error) => {
     machine.stop();
+    rmSync(stateHome, { recursive: true, force: true });
     throw error;
   });
   const problems = [];
@@ -312,6 +406,7 @@ async function main() {
   } finally {
     await app.close();
     machine.stop();
+    rmSync(stateHome, { recursive: true, force: true });
   }
   console.log(`tour: ${pictures.length} pictures in ${out}`);
   if (problems.length) {

@@ -1,7 +1,9 @@
 // What a screen reader finds in the real window, read through the desktop's accessibility bus
 // (AT-SPI, with Debian's python3-pyatspi): the process table as a grid with its row and column
 // counts, the sort state of its headers and the selected row; no live region in it that would
-// read out every refresh; the kill bar, the row menu and the details panel reachable and named.
+// read out every refresh; the kill bar, the row menu and the details panel reachable and named;
+// the row the keys reach named by its process and figures; the performance sidebar as tabs and
+// the past graph as a slider.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { after, before, describe, test } from 'node:test';
@@ -163,5 +165,70 @@ describe('the accessibility tree', () => {
       `return document.querySelector('[data-field="name"] dd').textContent`,
     )}`);
     await pressKeys(app, KEYS.Escape);
+  });
+
+  test('the keys name the row they reach; the headers are named by their columns and take the focus', async () => {
+    await app.execute(`document.querySelector('[role="grid"]').focus()`);
+    const before = await app.execute(`return document.querySelector('tbody tr[aria-selected="true"]')?.dataset.pid ?? null`);
+    await pressKeys(app, KEYS.ArrowDown);
+    const reached = await app.waitFor(
+      `const row = document.querySelector('tbody tr[aria-selected="true"]');
+       const grid = document.querySelector('[role="grid"]');
+       return row && row.dataset.pid !== arguments[0] && grid.getAttribute('aria-activedescendant') === row.id &&
+         { pid: row.dataset.pid, name: row.cells[3].textContent, label: row.getAttribute('aria-label') };`,
+      { args: [before] },
+    );
+    // Read as the process's name and its figures, the pid among them.
+    assert.ok(reached.label.startsWith(`${reached.name}, `), reached.label);
+    assert.ok(reached.label.includes(`, PID ${reached.pid},`), reached.label);
+    const { nodes } = await waitForTree(
+      (ns) => ns.some((n) => n.role === 'table row' && n.states.includes('selected') && n.name === reached.label),
+      `the reached row named "${reached.label}"`,
+    );
+    const headers = nodes.filter((n) => n.role === 'column header');
+    assert.deepEqual(
+      headers.map((h) => h.name),
+      ['User', 'PID', 'PPID', 'Name', 'State', 'Memory', 'CPU Usage'],
+    );
+    assert.deepEqual(headers.filter((h) => !h.states.includes('focusable')), []);
+  });
+
+  test('the performance sidebar is a list of tabs and the past graph a named slider', async () => {
+    await app.click(await app.findElement('nav [data-page="Performance"]'));
+    const { nodes, found: list } = await waitForTree(
+      (ns) => ns.find((n) => n.role === 'page tab list' && n.name === 'Performance'),
+      'the sidebar as a tab list',
+    );
+    const tabs = inside(nodes, list).filter((n) => n.role === 'page tab');
+    assert.deepEqual(tabs.slice(0, 2).map((t) => t.name), ['Cpu', 'Memory']);
+    assert.deepEqual(tabs.filter((t) => t.states.includes('selected')).map((t) => t.name), ['Cpu']);
+    assert.deepEqual(tabs.filter((t) => !t.states.includes('focusable')), []);
+
+    // The window has recorded since it started: the last 15 minutes hold a few samples.
+    await app.click(await app.findElement('[data-view="CPU"] [data-range="15m"]'));
+    await app.waitFor(
+      `const g = document.querySelector('[data-view="CPU"] [data-past-graph]');
+       return g?.dataset.state === 'ready' && g.dataset.times.split(' ').length >= 2`,
+      { timeoutMs: 30000 },
+    );
+    await app.execute(`document.querySelector('[data-view="CPU"] [data-past-graph]').focus()`);
+    await pressKeys(app, KEYS.ArrowLeft);
+    const spoken = await app.waitFor(
+      `return document.querySelector('[data-view="CPU"] [data-past-graph]').getAttribute('aria-valuenow') !== null &&
+         document.querySelector('[data-view="CPU"] [data-past-graph]').getAttribute('aria-valuetext')`,
+    );
+    assert.match(spoken, /, Usage \d+(\.\d+)? %/);
+    // The slider with the text of the point the key reached, as the page has it now (a new
+    // sample may come meanwhile): what a screen reader reads out.
+    let seen = null;
+    const look = async () => {
+      const nodes = await tree();
+      seen = nodes.filter((n) => n.role === 'slider' || n.attributes['xml-roles'] === 'slider');
+      const text = await app.execute(`return document.querySelector('[data-view="CPU"] [data-past-graph]').getAttribute('aria-valuetext')`);
+      return seen.find((n) => n.name === 'CPU · 15 minutes' && n.attributes.valuetext === text);
+    };
+    const slider = await until(() => `the past graph as a slider reading its point: ${JSON.stringify(seen)}`, look, { timeoutMs: 30000 });
+    assert.match(slider.attributes.valuetext, /, Usage \d+(\.\d+)? %/);
+    assert.ok(slider.states.includes('focused') && slider.states.includes('focusable'), slider.states.join(' '));
   });
 });

@@ -17,7 +17,9 @@ export const KEYS = {
   Delete: '\uE017',
   Shift: '\uE008',
   F10: '\uE03A',
+  ArrowLeft: '\uE012',
   ArrowUp: '\uE013',
+  ArrowRight: '\uE014',
   ArrowDown: '\uE015',
 };
 

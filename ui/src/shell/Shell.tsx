@@ -5,6 +5,7 @@ import {
   useRef,
   useState,
   type ComponentType,
+  type CSSProperties,
 } from 'react';
 import styled from 'styled-components';
 import { ConnectionBanner } from './ConnectionBanner';
@@ -113,8 +114,14 @@ export function Shell({ pages }: { pages: PageTable }) {
 
   // Keyed by page, so a page shown again starts from nothing.
   const Page = pages[page];
+  // The banner's height, for what the pages fix below the navigation bar (the details panel):
+  // it starts under the banner, so neither covers the other's controls.
+  const banner = note ? bannerHeight : 0;
   return (
-    <Frame data-window-hidden={hidden || undefined}>
+    <Frame
+      data-window-hidden={hidden || undefined}
+      style={{ '--banner-height': `${banner}px` } as CSSProperties}
+    >
       <Navbar
         page={page}
         searchOpen={searchOpen}
@@ -127,12 +134,7 @@ export function Shell({ pages }: { pages: PageTable }) {
       {connection && note ? (
         <ConnectionBanner connection={connection} note={note} onHeight={setBannerHeight} />
       ) : null}
-      <Content
-        data-current-page={page}
-        data-stale={stale}
-        $stale={stale}
-        $banner={note ? bannerHeight : 0}
-      >
+      <Content data-current-page={page} data-stale={stale} $stale={stale} $banner={banner}>
         {page === 'Proc' ? (
           <ProcessesContainer>
             <Page key={page} />

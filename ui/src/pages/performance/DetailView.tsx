@@ -73,7 +73,9 @@ export function DetailView({
           />
         </GraphShownContext.Provider>
       </div>
-      {shown && isPast(range) && <PastView key={range} range={range} series={past ?? null} />}
+      {shown && isPast(range) && (
+        <PastView key={range} range={range} series={past ?? null} title={title} />
+      )}
       {live && <WhileShown shown={shown}>{children}</WhileShown>}
     </View>
   );

@@ -1,6 +1,7 @@
-import { memo, useLayoutEffect, useRef } from 'react';
+import { memo, useLayoutEffect, useRef, type KeyboardEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import styled from 'styled-components';
+import { FOCUS_RING } from '../../shell/focus';
 import { usePageStore } from '../../shell/pageStore';
 import { HistoryGraph } from './HistoryGraph';
 import { usePerformance, usePerformanceSettings } from './store';
@@ -64,7 +65,44 @@ const Entry = styled.li<{ $selected: boolean }>`
   &:hover {
     background: var(--perf-sidebar-bg-light);
   }
+  &:focus {
+    outline: none;
+  }
+  &:focus-visible {
+    outline: ${FOCUS_RING};
+    outline-offset: 2px;
+  }
 `;
+
+/** The ids that tie a sidebar tab to the view it shows (a disk's name may hold any text). */
+export function viewIds(key: string) {
+  const safe = key.replace(/[^A-Za-z0-9_-]/g, (c) => `_${c.charCodeAt(0)}`);
+  return { tab: `perf-tab-${safe}`, view: `perf-view-${safe}` };
+}
+
+/**
+ * The sidebar's keys, as a list of tabs: Up and Down move the focus to the previous or next
+ * entry (without wrapping), Home and End to the first and last; the view changes only on Enter
+ * or Space (or a click), so walking past the entries does not switch views on the way.
+ */
+function onListKey(event: KeyboardEvent<HTMLUListElement>) {
+  const tabs = [...event.currentTarget.querySelectorAll<HTMLElement>('[role="tab"]')];
+  const at = tabs.indexOf(document.activeElement as HTMLElement);
+  if (at < 0) return;
+  const next =
+    event.key === 'ArrowDown'
+      ? Math.min(tabs.length - 1, at + 1)
+      : event.key === 'ArrowUp'
+        ? Math.max(0, at - 1)
+        : event.key === 'Home'
+          ? 0
+          : event.key === 'End'
+            ? tabs.length - 1
+            : null;
+  if (next === null) return;
+  event.preventDefault();
+  tabs[next].focus();
+}
 
 /**
  * Shrinks the title's text just enough to fit the sidebar's width ("Производительность" does
@@ -112,8 +150,24 @@ const SidebarEntry = memo(function SidebarEntry({
   second,
   maxValue,
 }: EntryProps) {
+  const ids = viewIds(id);
   return (
-    <Entry data-entry={id} $selected={selected} onClick={() => onSelect(id)}>
+    <Entry
+      data-entry={id}
+      id={ids.tab}
+      role="tab"
+      aria-selected={selected}
+      aria-controls={ids.view}
+      // Tab reaches the selected entry; the arrow keys reach the others.
+      tabIndex={selected ? 0 : -1}
+      $selected={selected}
+      onClick={() => onSelect(id)}
+      onKeyDown={(event) => {
+        if (event.key !== 'Enter' && event.key !== ' ') return;
+        event.preventDefault();
+        onSelect(id);
+      }}
+    >
       {label}
       <HistoryGraph
         tick={clock}
@@ -173,7 +227,7 @@ export function Sidebar({ selected, onSelect }: SidebarProps) {
       <SidebarTitle ref={titleRef} title={title}>
         {title}
       </SidebarTitle>
-      <Entries>
+      <Entries role="tablist" aria-orientation="vertical" aria-label={title} onKeyDown={onListKey}>
         {entry('CPU', t('sidebar.cpu'), cpu, undefined, 100)}
         {maxMemory > 0 && entry('Memory', t('sidebar.memory'), memory, undefined, maxMemory)}
         {gpuFromNative && entry('GPU', t('sidebar.gpu'), gpu, undefined, 100)}

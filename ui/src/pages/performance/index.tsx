@@ -11,7 +11,7 @@ import { MemoryView } from './MemoryView';
 import { NetworkView } from './NetworkView';
 import { RangeContext } from './past/RangeContext';
 import type { RangeKey } from './past/ranges';
-import { Sidebar } from './Sidebar';
+import { Sidebar, viewIds } from './Sidebar';
 import {
   createPerformanceStore,
   GraphShownContext,
@@ -48,7 +48,14 @@ function Views({ selected }: { selected: string }) {
   // The names only: new histories every second must not redraw every view.
   const diskNames = usePerformance(useShallow((s) => [...s.disks.keys()]));
   const slot = (key: string, view: ReactNode) => (
-    <Slot key={key} data-view={key} style={selected === key ? undefined : { display: 'none' }}>
+    <Slot
+      key={key}
+      data-view={key}
+      id={viewIds(key).view}
+      role="tabpanel"
+      aria-labelledby={viewIds(key).tab}
+      style={selected === key ? undefined : { display: 'none' }}
+    >
       <GraphShownContext.Provider value={selected === key}>{view}</GraphShownContext.Provider>
     </Slot>
   );

@@ -58,6 +58,13 @@ export const Table = styled.table`
   th:hover {
     background: var(--head-hover-bg);
   }
+  th:focus {
+    outline: none;
+  }
+  th:focus-visible {
+    outline: ${FOCUS_RING};
+    outline-offset: -3px;
+  }
   th .head {
     display: flex;
     align-items: center;

@@ -52,7 +52,7 @@ beforeEach(() => {
 function view(name = 'CPU', range: PastRange = '15m') {
   return render(
     <PerformanceSettingsContext.Provider value={performanceDefaults}>
-      <PastView range={range} series={seriesForView(name)} />
+      <PastView range={range} series={seriesForView(name)} title={name} />
     </PerformanceSettingsContext.Provider>,
   );
 }

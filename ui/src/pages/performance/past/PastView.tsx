@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { usePerformanceSettings } from '../store';
 import { momentText, tickText, valueText } from './format';
@@ -61,11 +61,25 @@ function paint(c: PastChart, state: PastState, colours: string[], el: HTMLElemen
   el.dataset.plot = [area.left, area.right, area.top, area.bottom].map(Math.round).join(' ');
 }
 
+/** The times of the primary series' drawn points, oldest first. */
+function pointTimes(state: PastState): number[] {
+  if (state.kind !== 'ready') return [];
+  return state.series[0].line.flatMap((p) => (p ? [p.t] : []));
+}
+
+interface Props {
+  range: PastRange;
+  series: ViewSeries | null;
+  /** The view's title ("CPU", a disk's name): with the range, the graph's accessible name. */
+  title: string;
+}
+
 /**
  * A past range of one view: the recorded series, what the pointer points at, and the panel of
- * the busiest processes at the moment clicked.
+ * the busiest processes at the moment clicked. For a screen reader the graph is a slider over
+ * its points, whose value is the readout's text: each arrow key's move is read out.
  */
-export function PastView({ range, series }: { range: PastRange; series: ViewSeries | null }) {
+export function PastView({ range, series, title }: Props) {
   const { t, i18n } = useTranslation();
   const settings = usePerformanceSettings();
   const colours = [settings.performance_graph_color, settings.performance_sec_graph_color];
@@ -117,10 +131,9 @@ export function PastView({ range, series }: { range: PastRange; series: ViewSeri
     if (chart.current) paint(chart.current, state, [first, second], box.current);
   }, [state, first, second]);
 
+  const times = useMemo(() => pointTimes(state), [state]);
   // The arrow keys walk the primary series' points; Enter opens the panel of the one reached.
   const onKey = (e: KeyboardEvent) => {
-    if (state.kind !== 'ready') return;
-    const times = state.series[0].line.flatMap((p) => (p ? [p.t] : []));
     if (times.length === 0) return;
     const at = pointed === null ? -1 : times.indexOf(pointed);
     if (e.key === 'ArrowLeft' || e.key === 'ArrowRight') {
@@ -135,28 +148,41 @@ export function PastView({ range, series }: { range: PastRange; series: ViewSeri
 
   const pointedValues = pointsAt(state, pointed);
   const ready = state.kind === 'ready';
+  // Each series' figures at the pointed moment: its label, mean, and least and greatest values
+  // when they differ.
+  const figures =
+    state.kind === 'ready' && pointed !== null
+      ? state.series.flatMap((s, i) => {
+          const p = pointedValues[i];
+          if (!p) return [];
+          const v = (x: number) => valueText(x, s.unit, perSecond);
+          const spread =
+            p.min === p.max
+              ? ''
+              : ` (${t('history.min')} ${v(p.min)}, ${t('history.max')} ${v(p.max)})`;
+          return [{ name: s.name, label: t(s.label), value: v(p.avg), spread }];
+        })
+      : [];
+  const momentAt = pointed === null ? '' : momentText(pointed, Date.now(), language);
+  const spoken =
+    pointed === null
+      ? undefined
+      : [momentAt, ...figures.map((f) => `${f.label} ${f.value}${f.spread}`)].join(', ');
+  const at = pointed === null ? -1 : times.indexOf(pointed);
   return (
     <>
       <Readout data-readout>
         {ready && pointed === null && <span>{t('history.hint')}</span>}
         {ready && pointed !== null && (
           <>
-            <ReadoutValue data-readout-time>
-              {momentText(pointed, Date.now(), language)}
-            </ReadoutValue>
-            {state.series.map((s, i) => {
-              const p = pointedValues[i];
-              if (!p) return null;
-              const v = (x: number) => valueText(x, s.unit, perSecond);
-              return (
-                <span key={s.name} data-readout-series={s.name}>
-                  {`${t(s.label)} `}
-                  <ReadoutValue>{v(p.avg)}</ReadoutValue>
-                  {p.min !== p.max &&
-                    ` (${t('history.min')} ${v(p.min)}, ${t('history.max')} ${v(p.max)})`}
-                </span>
-              );
-            })}
+            <ReadoutValue data-readout-time>{momentAt}</ReadoutValue>
+            {figures.map((f) => (
+              <span key={f.name} data-readout-series={f.name}>
+                {`${f.label} `}
+                <ReadoutValue>{f.value}</ReadoutValue>
+                {f.spread}
+              </span>
+            ))}
           </>
         )}
       </Readout>
@@ -164,6 +190,13 @@ export function PastView({ range, series }: { range: PastRange; series: ViewSeri
         ref={box}
         data-past-graph={range}
         data-state={state.kind}
+        role={ready ? 'slider' : 'img'}
+        aria-label={`${title} · ${t(`history.${range}`)}`}
+        aria-orientation={ready ? 'horizontal' : undefined}
+        aria-valuemin={ready ? 0 : undefined}
+        aria-valuemax={ready ? Math.max(0, times.length - 1) : undefined}
+        aria-valuenow={ready && at >= 0 ? at : undefined}
+        aria-valuetext={ready ? (spoken ?? t('history.hint')) : undefined}
         tabIndex={ready ? 0 : -1}
         onKeyDown={onKey}
         onBlur={() => setPointed(null)}

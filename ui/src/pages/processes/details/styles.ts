@@ -4,10 +4,14 @@ import { FOCUS_RING } from '../../../shell/focus';
 // The details panel, in the table's colours (CSS variables set by the page):
 //   --menu-bg --menu-fg --panel-head-bg --panel-head-fg
 
-/** The details panel along the right edge of the page, above the kill bar when it shows. */
+/**
+ * The details panel along the right edge of the page: below the navigation bar and the banner of
+ * a remote window's connection (its height comes from the shell), above the kill bar when it
+ * shows.
+ */
 export const PanelBox = styled.section<{ $killBar: boolean }>`
   position: fixed;
-  top: 30px;
+  top: calc(30px + var(--banner-height, 0px));
   right: 0;
   bottom: ${(p) => (p.$killBar ? 'max(4vh, 32px)' : '0')};
   z-index: 3;

@@ -1,6 +1,7 @@
 import {
   memo,
   useCallback,
+  useId,
   useLayoutEffect,
   useMemo,
   useRef,
@@ -12,7 +13,7 @@ import {
 import { useTranslation } from 'react-i18next';
 import { FaArrowDown, FaArrowUp } from 'react-icons/fa';
 import { lightenColor } from '../../../shell/units';
-import { cellText, longestTexts, sameCells } from './cells';
+import { cellText, longestTexts, rowLabel, sameCells } from './cells';
 import { tableFontSize, type Column } from './columns';
 import { SHADE_AMOUNTS, shadeAmount, type ShadeAmount } from './shading';
 import { Table } from '../styles';
@@ -70,6 +71,15 @@ type Shades = Readonly<Record<ShadeAmount, string>>;
 
 const ARIA_SORT = { asc: 'ascending', desc: 'descending' } as const;
 
+/** Enter and Space on a focused column header sort by it, as a click does. */
+function onHeaderKey(event: KeyboardEvent<HTMLTableCellElement>, sort: () => void) {
+  if (event.key !== 'Enter' && event.key !== ' ') return;
+  // Not the table's: there Enter opens the selected process's details.
+  event.preventDefault();
+  event.stopPropagation();
+  sort();
+}
+
 /** The table as the page finds it for focus and keys: a grid as a list, a treegrid as a tree. */
 export const GRID_SELECTOR = '[role="grid"], [role="treegrid"]';
 
@@ -83,6 +93,10 @@ export function ProcessTable(props: Props) {
     props;
   const { t } = useTranslation();
   const tableRef = useRef<HTMLTableElement>(null);
+  // The rows' ids, by position: the table names the selected one as its active descendant, so
+  // a screen reader reads each row the keys move to while the focus stays on the table.
+  const ids = useId();
+  const rowId = (position: number) => `${ids}-row-${position}`;
   const fontSize = tableFontSize(columns.length);
 
   const shades = useMemo<Shades>(() => {
@@ -146,6 +160,8 @@ export function ProcessTable(props: Props) {
     [t],
   );
 
+  const headers = useMemo(() => columns.map((c) => t(c.label)), [columns, t]);
+
   const lines: Record<string, string | null> = {
     memory: memoryHeaderLine(totals.memory),
     cpu_usage: cpuHeaderLine(sums),
@@ -156,6 +172,8 @@ export function ProcessTable(props: Props) {
     drawn.push(
       <BodyRow
         key={i}
+        id={rowId(i)}
+        headers={headers}
         rowRef={i === start ? firstRow : undefined}
         position={i}
         row={rows[i]}
@@ -181,6 +199,9 @@ export function ProcessTable(props: Props) {
       aria-rowcount={rows.length + 1}
       aria-colcount={columns.length}
       tabIndex={0}
+      aria-activedescendant={
+        selected !== null && selected >= start && selected < end ? rowId(selected) : undefined
+      }
       data-keys={keys || undefined}
       data-selection={selected !== null || undefined}
       data-view={tree ? 'tree' : 'list'}
@@ -192,17 +213,27 @@ export function ProcessTable(props: Props) {
           {columns.map((c, index) => {
             const sorted = sort.key === c.key;
             const line = lines[c.key];
+            const lineId = `${ids}-head-${index}`;
+            // Named by the column alone; the total above its name is read as its description.
             return (
               <th
                 key={c.key}
                 role="columnheader"
+                tabIndex={0}
+                aria-label={headers[index]}
+                aria-describedby={line != null ? lineId : undefined}
                 aria-colindex={index + 1}
                 aria-sort={sorted ? ARIA_SORT[sort.direction] : 'none'}
                 onClick={() => onSort(c.key)}
+                onKeyDown={(event) => onHeaderKey(event, () => onSort(c.key))}
               >
                 <div className="head">
                   <div className="block">
-                    {line != null && <div className="line">{line}</div>}
+                    {line != null && (
+                      <div className="line" id={lineId}>
+                        {line}
+                      </div>
+                    )}
                     <div className="label" title={t(c.label)}>
                       {t(c.label)}
                     </div>
@@ -249,7 +280,10 @@ function Spacer({ height, span }: { height: number; span: number }) {
 }
 
 interface RowProps {
+  id: string;
   position: number;
+  /** The shown columns' names, for the row's spoken label. */
+  headers: readonly string[];
   row: ProcessRow;
   columns: readonly Column[];
   sums: Sums;
@@ -271,6 +305,8 @@ interface RowProps {
 function sameRow(a: RowProps, b: RowProps): boolean {
   return (
     a.position === b.position &&
+    a.id === b.id &&
+    a.headers === b.headers &&
     a.row.pid === b.row.pid &&
     a.selected === b.selected &&
     a.columns === b.columns &&
@@ -286,7 +322,9 @@ function sameRow(a: RowProps, b: RowProps): boolean {
 }
 
 const BodyRow = memo(function BodyRow({
+  id,
   position,
+  headers,
   row,
   columns,
   sums,
@@ -303,8 +341,10 @@ const BodyRow = memo(function BodyRow({
   return (
     <tr
       ref={rowRef}
+      id={id}
       className={className}
       role="row"
+      aria-label={rowLabel(columns, headers, row)}
       data-pid={processKey(row) ?? undefined}
       aria-rowindex={position + 2}
       aria-selected={selected}

@@ -53,3 +53,22 @@ export function sameCells(
   }
   return true;
 }
+
+/**
+ * What a screen reader says for a body row when the keys reach it: the process's name first,
+ * then each other shown column's name and text ("firefox, PID 42, Memory 12.00 MB, …"). Empty
+ * cells are left out.
+ */
+export function rowLabel(
+  columns: readonly Column[],
+  headers: readonly string[],
+  row: ProcessRow,
+): string {
+  const name = row.name == null ? '' : String(row.name);
+  const parts = name === '' ? [] : [name];
+  columns.forEach((c, i) => {
+    if (c.key === 'name' || row[c.key] == null || row[c.key] === '') return;
+    parts.push(`${headers[i]} ${cellText(c.key, row[c.key])}`);
+  });
+  return parts.join(', ');
+}
