@@ -37,6 +37,21 @@ const qv::Json* row_of(const qv::Json& rows, pid_t pid) {
   return nullptr;
 }
 
+// The table once the row of `pid` has its figures over an interval: the first call of the test
+// program has no earlier reading, and a reading taken within the second is shared.
+qv::Json table_with_rates_of(pid_t pid) {
+  const std::string id = std::to_string(pid);
+  qv::Json rows;
+  for (int i = 0; i < 100; ++i) {
+    rows = qvtest::call("get_processes").value;
+    for (const auto& row : rows) {
+      if (row["pid"] == id && row["cpu_usage"].is_string()) return rows;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return rows;
+}
+
 TEST(ProcLive, BusyChildShowsCpuUsage) {
   Child burner([] {
     // Raised priority so a loaded machine still gives it most of a processor.
@@ -44,9 +59,8 @@ TEST(ProcLive, BusyChildShowsCpuUsage) {
     volatile uint64_t spin = 0;
     for (;;) spin = spin + 1;
   });
-  auto reply = qvtest::call("get_processes");
-  ASSERT_TRUE(reply.ok);
-  const auto* row = row_of(reply.value, burner.pid());
+  auto rows = table_with_rates_of(burner.pid());
+  const auto* row = row_of(rows, burner.pid());
   ASSERT_NE(row, nullptr);
   ASSERT_TRUE((*row)["cpu_usage"].is_string());
   double usage = std::stod((*row)["cpu_usage"].get<std::string>());
@@ -58,9 +72,12 @@ TEST(ProcLive, BusyChildShowsCpuUsage) {
 TEST(ProcLive, WritingChildShowsWriteSpeed) {
   qvtest::ScratchDir dir;  // on a disk-backed file system: tmpfs keeps no write counter
   std::string file = (dir.path / "written").string();
-  Child writer([&file] {
-    // Starts after the first reading, and is done well within the second.
-    ::usleep(250'000);
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  Child writer([&file, &go] {
+    // Writes once told: after a reading that found it idle.
+    char c;
+    if (::read(go[0], &c, 1) != 1) ::_exit(2);
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char> chunk(1 << 20, 'q');
     for (int i = 0; i < 16; ++i) {
@@ -70,9 +87,18 @@ TEST(ProcLive, WritingChildShowsWriteSpeed) {
     ::close(fd);
     wait_forever();
   });
-  auto reply = qvtest::call("get_processes");
-  ASSERT_TRUE(reply.ok);
-  const auto* row = row_of(reply.value, writer.pid());
+  bool listed = false;
+  for (int i = 0; i < 100 && !listed; ++i) {
+    listed = row_of(qvtest::call("get_processes").value, writer.pid()) != nullptr;
+    if (!listed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(::write(go[1], "w", 1), 1);
+  ::close(go[0]);
+  ::close(go[1]);
+  // The next reading, a second or more later, measures against the one that found it idle.
+  auto rows = table_with_rates_of(writer.pid());
+  const auto* row = row_of(rows, writer.pid());
   ASSERT_NE(row, nullptr);
   // Under load the writing may spill past the second, so only its start is certain.
   std::string speed = (*row)["write_disk_speed"].get<std::string>();
