@@ -21,6 +21,7 @@
 
 #include "child_process.hpp"
 #include "processes/kill.hpp"
+#include "processes/shared_sampler.hpp"
 #include "system/text.hpp"
 #include "test_support.hpp"
 
@@ -37,19 +38,25 @@ const qv::Json* row_of(const qv::Json& rows, pid_t pid) {
   return nullptr;
 }
 
-// The table once the row of `pid` has its figures over an interval: the first call of the test
-// program has no earlier reading, and a reading taken within the second is shared.
-qv::Json table_with_rates_of(pid_t pid) {
+// The table once the row of `pid` shows what `wanted` looks for. The table is the latest
+// shared reading, up to a second old, so a child that has just started or changed is found in
+// one of the next; the first call of the test program has no earlier reading for the rates.
+template <typename Wanted>
+qv::Json table_when(pid_t pid, Wanted wanted) {
   const std::string id = std::to_string(pid);
   qv::Json rows;
   for (int i = 0; i < 100; ++i) {
     rows = qvtest::call("get_processes").value;
     for (const auto& row : rows) {
-      if (row["pid"] == id && row["cpu_usage"].is_string()) return rows;
+      if (row["pid"] == id && wanted(row)) return rows;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return rows;
+}
+
+qv::Json table_with_rates_of(pid_t pid) {
+  return table_when(pid, [](const qv::Json& row) { return row["cpu_usage"].is_string(); });
 }
 
 TEST(ProcLive, BusyChildShowsCpuUsage) {
@@ -124,9 +131,9 @@ TEST(ProcLive, UnlistedUserAndCutNameKeepTheRow) {
     if (!switched) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_TRUE(switched);
-  auto reply = qvtest::call("get_processes");
-  ASSERT_TRUE(reply.ok);
-  const auto* row = row_of(reply.value, stranger.pid());
+  auto rows =
+      table_when(stranger.pid(), [](const qv::Json& row) { return row["user"] == "54321"; });
+  const auto* row = row_of(rows, stranger.pid());
   ASSERT_NE(row, nullptr);
   EXPECT_EQ((*row)["user"], "54321");
   EXPECT_EQ((*row)["name"], "caf\uFFFD");
@@ -292,6 +299,8 @@ TEST(ProcLive, TotalUsagesCountsTheProcesses) {
   std::string last;
   for (int attempt = 0; attempt < 8 && !matched; ++attempt) {
     uint64_t before = count();
+    // A reading taken now, which the command shares (it serves readings up to a second old).
+    qv::shared_sampler(qv::SysRoot("/")).latest(0.0, false);
     auto reply = qvtest::call("get_total_usages");
     uint64_t after = count();
     ASSERT_TRUE(reply.ok);

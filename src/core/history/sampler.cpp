@@ -221,9 +221,9 @@ std::vector<ProcessFigures> Sampler::process_figures(const Reading& now) {
     figures.pid = p.pid;
     figures.start_time = p.stat.start_time;
     if (const auto* then = before->find(p.pid, p.stat.start_time)) {
-      if (total_before && total_now) {
+      if (total_before > 0 && total_now > 0) {
         figures.cpu = cpu_share({then->stat.user, then->stat.system}, {p.stat.user, p.stat.system},
-                                *total_before, *total_now)
+                                total_before, total_now)
                           .value_or(0);
       }
       figures.read = per_second(then->io.read_bytes, p.io.read_bytes, seconds);
