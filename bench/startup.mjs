@@ -7,35 +7,42 @@
 // the medians; never fails on a figure.
 //
 //   node bench/startup.mjs [RUNS]      (after scripts/build; QV_APP_BINARY for another build)
-import { readFileSync } from 'node:fs';
-import { start } from '../harness/app.mjs';
+import { readFileSync } from "node:fs";
+import { start } from "../harness/app.mjs";
 
 const runs = Number(process.argv[2] ?? 5);
 const TICKS = 100; // sysconf(_SC_CLK_TCK) on Linux x86-64
-const bootMs = Number(/^btime (\d+)$/m.exec(readFileSync('/proc/stat', 'utf8'))[1]) * 1000;
+const bootMs =
+  Number(/^btime (\d+)$/m.exec(readFileSync("/proc/stat", "utf8"))[1]) * 1000;
 
 function launchedAtMs(pid) {
-  const text = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
+  const text = readFileSync(`/proc/${pid}/stat`, "utf8");
+  const fields = text.slice(text.lastIndexOf(")") + 2).split(" ");
   return bootMs + (Number(fields[19]) * 1000) / TICKS; // field 22, starttime
 }
 
+// A build whose table leaves no mark (an earlier one) is timed when a poll first finds a row:
+// up to the poll's 100 ms late.
 const PAGE_TIMES = `
   const mark = performance.getEntriesByName('quorvane:first-rows')[0];
   const nav = performance.getEntriesByType('navigation')[0];
-  if (!mark) return null;
+  const polled = document.querySelector('tbody tr.row') ? performance.now() : null;
+  if (!mark && polled === null) return null;
   return {
     origin: performance.timeOrigin,
     ready: nav ? nav.domContentLoadedEventEnd : null,
-    rows: mark.startTime,
+    rows: mark ? mark.startTime : polled,
+    marked: Boolean(mark),
   };`;
 
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const ready = [];
 const rows = [];
-console.log(`startup: ${runs} launches, load ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')}`);
+console.log(
+  `startup: ${runs} launches, load ${readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ")}`,
+);
 for (let i = 0; i < runs; ++i) {
-  const app = await start({ env: { LANG: 'C' } });
+  const app = await start({ env: { LANG: "C" } });
   try {
     const times = await app.waitFor(PAGE_TIMES, { timeoutMs: 30000 });
     const launched = launchedAtMs(app.pid());
@@ -43,7 +50,10 @@ for (let i = 0; i < runs; ++i) {
     const f = times.origin + times.rows - launched;
     ready.push(r);
     rows.push(f);
-    console.log(`run ${i + 1}: page ready ${(r / 1000).toFixed(3)} s, first rows ${(f / 1000).toFixed(3)} s after launch`);
+    console.log(
+      `run ${i + 1}: page ready ${(r / 1000).toFixed(3)} s, first rows ${(f / 1000).toFixed(3)} s after launch` +
+        (times.marked ? "" : " (polled)"),
+    );
   } finally {
     await app.close();
   }
