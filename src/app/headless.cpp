@@ -8,6 +8,8 @@
 #include "history/recorder.hpp"
 #include "history/writer_lock.hpp"
 #include "metrics/latest_sample.hpp"
+#include "processes/commands.hpp"
+#include "processes/shared_sampler.hpp"
 
 namespace qv::app {
 
@@ -24,6 +26,8 @@ int run_record(const SysRoot& root, const std::optional<metrics::ListenAddress>&
       .root = root, .database = history::default_database_path(), .role = "service"};
   options.log = &err;
   options.sample_without_lock = metrics.has_value();
+  options.readings = &shared_sampler(root);
+  options.reading_age = kProcessReadingAge;
   history::Recorder recorder(std::move(options));
   // The first period decides: the lock taken and the file opened, or a clear refusal. With the
   // endpoint the program stays: the machine stays on the scrapers' screens while a window

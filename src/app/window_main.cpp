@@ -4,6 +4,7 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <asio/post.hpp>
 #include <asio/thread_pool.hpp>
 #include <atomic>
 #include <clocale>
@@ -20,6 +21,8 @@
 #include "history/recorder.hpp"
 #include "metrics/latest_sample.hpp"
 #include "options.hpp"
+#include "processes/commands.hpp"
+#include "processes/shared_sampler.hpp"
 #include "settings/config.hpp"
 #include "window.hpp"
 #include "window_module.hpp"
@@ -104,9 +107,16 @@ void on_startup(GApplication* app, gpointer data) {
   (void)qv::create_config();
   auto& program = *static_cast<Program*>(data);
   program.workers.emplace(4);
-  qv::history::RecorderOptions options{.root = qv::SysRoot::from_env(),
-                                       .database = qv::history::default_database_path(),
-                                       .role = "window"};
+  const qv::SysRoot root = qv::SysRoot::from_env();
+  // The first reading of the machine, taken while the window and its page start: the page's
+  // first process table is then drawn from it at once, and the next has its shares.
+  asio::post(*program.workers,
+             [root] { qv::shared_sampler(root).latest(qv::kProcessReadingAge, true); });
+  qv::history::RecorderOptions options{
+      .root = root, .database = qv::history::default_database_path(), .role = "window"};
+  // The recorder shares the readings of the page's commands.
+  options.readings = &qv::shared_sampler(root);
+  options.reading_age = qv::kProcessReadingAge;
   // Serving metrics, it samples even while the service writes the history.
   options.sample_without_lock = program.options.metrics.has_value();
   program.recorder = std::make_unique<qv::history::Recorder>(std::move(options));

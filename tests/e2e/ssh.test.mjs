@@ -72,7 +72,9 @@ describe('the window on another machine over ssh', { skip: !existsSync(SSHD) && 
       const connected = await app.executeAsync(CONNECTION);
       assert.equal(connected.state, 'connected', JSON.stringify(connected));
       assert.equal(connected.host, sshd.target);
-      assert.equal(await app.execute(BANNER), null);
+      // The rows may come before the page's next look at the connection takes the
+      // "Connecting…" banner away.
+      await app.waitFor(`return (() => { ${BANNER} })() === null`, { timeoutMs: 10000 });
       assert.equal(await app.execute(STALE), false);
 
       await sshd.stop();

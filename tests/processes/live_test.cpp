@@ -21,6 +21,7 @@
 
 #include "child_process.hpp"
 #include "processes/kill.hpp"
+#include "processes/shared_sampler.hpp"
 #include "system/text.hpp"
 #include "test_support.hpp"
 
@@ -37,6 +38,27 @@ const qv::Json* row_of(const qv::Json& rows, pid_t pid) {
   return nullptr;
 }
 
+// The table once the row of `pid` shows what `wanted` looks for. The table is the latest
+// shared reading, up to a second old, so a child that has just started or changed is found in
+// one of the next; the first call of the test program has no earlier reading for the rates.
+template <typename Wanted>
+qv::Json table_when(pid_t pid, Wanted wanted) {
+  const std::string id = std::to_string(pid);
+  qv::Json rows;
+  for (int i = 0; i < 100; ++i) {
+    rows = qvtest::call("get_processes").value;
+    for (const auto& row : rows) {
+      if (row["pid"] == id && wanted(row)) return rows;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return rows;
+}
+
+qv::Json table_with_rates_of(pid_t pid) {
+  return table_when(pid, [](const qv::Json& row) { return row["cpu_usage"].is_string(); });
+}
+
 TEST(ProcLive, BusyChildShowsCpuUsage) {
   Child burner([] {
     // Raised priority so a loaded machine still gives it most of a processor.
@@ -44,9 +66,8 @@ TEST(ProcLive, BusyChildShowsCpuUsage) {
     volatile uint64_t spin = 0;
     for (;;) spin = spin + 1;
   });
-  auto reply = qvtest::call("get_processes");
-  ASSERT_TRUE(reply.ok);
-  const auto* row = row_of(reply.value, burner.pid());
+  auto rows = table_with_rates_of(burner.pid());
+  const auto* row = row_of(rows, burner.pid());
   ASSERT_NE(row, nullptr);
   ASSERT_TRUE((*row)["cpu_usage"].is_string());
   double usage = std::stod((*row)["cpu_usage"].get<std::string>());
@@ -58,9 +79,12 @@ TEST(ProcLive, BusyChildShowsCpuUsage) {
 TEST(ProcLive, WritingChildShowsWriteSpeed) {
   qvtest::ScratchDir dir;  // on a disk-backed file system: tmpfs keeps no write counter
   std::string file = (dir.path / "written").string();
-  Child writer([&file] {
-    // Starts after the first reading, and is done well within the second.
-    ::usleep(250'000);
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  Child writer([&file, &go] {
+    // Writes once told: after a reading that found it idle.
+    char c;
+    if (::read(go[0], &c, 1) != 1) ::_exit(2);
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char> chunk(1 << 20, 'q');
     for (int i = 0; i < 16; ++i) {
@@ -70,9 +94,18 @@ TEST(ProcLive, WritingChildShowsWriteSpeed) {
     ::close(fd);
     wait_forever();
   });
-  auto reply = qvtest::call("get_processes");
-  ASSERT_TRUE(reply.ok);
-  const auto* row = row_of(reply.value, writer.pid());
+  bool listed = false;
+  for (int i = 0; i < 100 && !listed; ++i) {
+    listed = row_of(qvtest::call("get_processes").value, writer.pid()) != nullptr;
+    if (!listed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(::write(go[1], "w", 1), 1);
+  ::close(go[0]);
+  ::close(go[1]);
+  // The next reading, a second or more later, measures against the one that found it idle.
+  auto rows = table_with_rates_of(writer.pid());
+  const auto* row = row_of(rows, writer.pid());
   ASSERT_NE(row, nullptr);
   // Under load the writing may spill past the second, so only its start is certain.
   std::string speed = (*row)["write_disk_speed"].get<std::string>();
@@ -98,9 +131,9 @@ TEST(ProcLive, UnlistedUserAndCutNameKeepTheRow) {
     if (!switched) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_TRUE(switched);
-  auto reply = qvtest::call("get_processes");
-  ASSERT_TRUE(reply.ok);
-  const auto* row = row_of(reply.value, stranger.pid());
+  auto rows =
+      table_when(stranger.pid(), [](const qv::Json& row) { return row["user"] == "54321"; });
+  const auto* row = row_of(rows, stranger.pid());
   ASSERT_NE(row, nullptr);
   EXPECT_EQ((*row)["user"], "54321");
   EXPECT_EQ((*row)["name"], "caf\uFFFD");
@@ -266,6 +299,8 @@ TEST(ProcLive, TotalUsagesCountsTheProcesses) {
   std::string last;
   for (int attempt = 0; attempt < 8 && !matched; ++attempt) {
     uint64_t before = count();
+    // A reading taken now, which the command shares (it serves readings up to a second old).
+    qv::shared_sampler(qv::SysRoot("/")).latest(0.0, false);
     auto reply = qvtest::call("get_total_usages");
     uint64_t after = count();
     ASSERT_TRUE(reply.ok);

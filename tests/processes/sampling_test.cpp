@@ -10,6 +10,8 @@
 #include <algorithm>
 
 #include "processes/list.hpp"
+#include "processes/reading.hpp"
+#include "processes/table.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -147,14 +149,20 @@ TEST(ProcSampling, NoAllProcessorLineLeavesEveryShareEmpty) {
   write(dir.path / "etc/passwd", "root:x:0:0::/:/bin/sh\n");
   write(dir.path / "proc/42/status", "Name:\tsh\nPPid:\t1\nUid:\t0\t0\t0\t0\n");
   write(dir.path / "proc/42/stat", "42 (sh) S 1 42 42 0 -1 0 0 0 0 0 1 1 0\n");
-  auto reply = qvtest::call("get_processes", qv::Json::object(), dir.path);
-  ASSERT_TRUE(reply.ok) << reply.value.dump();
-  ASSERT_EQ(reply.value.size(), 1u);
-  EXPECT_EQ(reply.value[0]["pid"], "42");
-  EXPECT_TRUE(reply.value[0]["cpu_usage"].is_null());
-  EXPECT_EQ(reply.value[0]["memory"], "N/A");              // no statm
-  EXPECT_EQ(reply.value[0]["read_disk_usage"], "0.00 B");  // no io: counts 0
-  EXPECT_EQ(reply.value[0]["read_disk_speed"], "0.00 B/s");
+  // Two readings of the tree a second apart give the table: no share, and no error.
+  qv::ReadingTaker taker{qv::SysRoot(dir.path), 16};
+  auto first = taker.take(true);
+  auto second = taker.take(true);
+  first.monotonic_s = 10;
+  second.monotonic_s = 11;
+  auto rows = qv::process_rows(second, &first);
+  ASSERT_EQ(rows.size(), 1u);
+  auto row = qv::to_json(qv::to_process(rows[0]));
+  EXPECT_EQ(row["pid"], "42");
+  EXPECT_TRUE(row["cpu_usage"].is_null());
+  EXPECT_EQ(row["memory"], "N/A");              // no statm
+  EXPECT_EQ(row["read_disk_usage"], "0.00 B");  // no io: counts 0
+  EXPECT_EQ(row["read_disk_speed"], "0.00 B/s");
 }
 
 }  // namespace

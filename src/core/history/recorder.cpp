@@ -26,7 +26,8 @@ constexpr double kNewerSchemaRetrySeconds = 60;
 }  // namespace
 
 Recorder::Recorder(RecorderOptions options)
-    : options_(std::move(options)), sampler_(options_.root) {}
+    : options_(std::move(options)),
+      sampler_(options_.root, options_.readings, options_.reading_age) {}
 
 Recorder::~Recorder() {
   stop();

@@ -43,6 +43,11 @@ struct RecorderOptions {
   // While another process holds the lock, sample anyway for latest() (the metrics endpoint
   // serves whoever writes the history); nothing is kept for writing.
   bool sample_without_lock = false;
+  // The machine's shared sampler, whose readings the recorder shares with the commands; a
+  // reading younger than `reading_age` seconds is taken as this period's. Without one the
+  // recorder reads the machine at every period by itself.
+  SharedSampler* readings = nullptr;
+  double reading_age = 0;
 };
 
 class Recorder : public UnsavedSamples {

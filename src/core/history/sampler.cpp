@@ -19,6 +19,7 @@
 #include "processes/readers.hpp"
 #include "processes/sampling.hpp"
 #include "storage/disk_layout.hpp"
+#include "system/descriptor_limit.hpp"
 
 namespace qv::history {
 
@@ -54,24 +55,28 @@ void add_cpu_seconds(const StatCpuLine& line, std::vector<SeriesValue>& counters
   }
 }
 
-const sysinfo::ProcessInfo* find_process(const std::vector<sysinfo::ProcessInfo>& list,
-                                         uint32_t pid) {
-  auto it = std::lower_bound(list.begin(), list.end(), pid,
-                             [](const sysinfo::ProcessInfo& p, uint32_t id) { return p.pid < id; });
-  if (it == list.end() || it->pid != pid || !it->present) return nullptr;
-  return &*it;
-}
-
 }  // namespace
 
-Sampler::Sampler(SysRoot root) : root_(std::move(root)) {}
+Sampler::Sampler(SysRoot root, SharedSampler* shared, double max_age)
+    : root_(std::move(root)), shared_(shared), max_age_(max_age) {
+  if (!shared_) {
+    auto taker = std::make_shared<ReadingTaker>(root_, kept_descriptor_budget(descriptor_limit()));
+    own_ = std::make_unique<SharedSampler>(
+        [taker](bool with_processes) { return taker->take(with_processes); },
+        [this] { return clock_s_; });
+    shared_ = own_.get();
+  }
+}
 
 std::optional<Sample> Sampler::take(int64_t time_ms, double monotonic_s) {
+  clock_s_ = monotonic_s;
   const double seconds = monotonic_s - last_monotonic_;
+  auto reading = shared_->latest(max_age_, true);
   Sample sample;
   sample.time_ms = time_ms;
-  machine_figures(sample, seconds, monotonic_s);
-  sample.processes = process_figures(seconds, process_cpu_total_);
+  machine_figures(sample, *reading, seconds, monotonic_s);
+  sample.processes = process_figures(*reading);
+  previous_ = std::move(reading);
   const bool first = !primed_;
   primed_ = true;
   last_monotonic_ = monotonic_s;
@@ -79,16 +84,13 @@ std::optional<Sample> Sampler::take(int64_t time_ms, double monotonic_s) {
   return sample;
 }
 
-void Sampler::machine_figures(Sample& sample, double seconds, double now) {
+void Sampler::machine_figures(Sample& sample, const Reading& reading, double seconds, double now) {
   auto& out = sample.machine;
-  // /proc/stat read and parsed once: the whole processor, each processor, and the total the
-  // process shares use.
+  // The processor lines of the shared reading: the whole processor and each processor.
   uint64_t previous_total = cpu_total_;
-  process_cpu_total_ = 0;
-  if (auto stat_text = root_.read("/proc/stat")) {
-    const StatCpuLines lines = parse_stat_cpu_lines(*stat_text);
+  if (reading.cpu) {
+    const StatCpuLines& lines = *reading.cpu;
     if (lines.all) add_cpu_seconds(*lines.all, sample.counters);
-    process_cpu_total_ = total_cpu_time_of(lines).total.value_or(0);
     auto times = cpu_times_of(lines);
     auto cpus = processor_times_of(lines);
     if (times.times) {
@@ -112,7 +114,7 @@ void Sampler::machine_figures(Sample& sample, double seconds, double now) {
     cpus_ = std::move(cpus);
   }
 
-  Memory memory = get_mem_info(root_);
+  Memory memory = reading.meminfo ? parse_meminfo(*reading.meminfo) : Memory{};
   if (memory.total && memory.available) {
     out.push_back({"memory/used", static_cast<double>(*memory.total - *memory.available)});
   }
@@ -203,51 +205,47 @@ void Sampler::machine_figures(Sample& sample, double seconds, double now) {
   if (hottest) out.push_back({"sensors/hottest", *hottest});
 }
 
-std::vector<ProcessFigures> Sampler::process_figures(double seconds, uint64_t cpu_total) {
-  sysinfo::ProcFs proc(root_);
-  auto ids = proc.pids();
-  sysinfo::ProcessSnapshot snapshot(proc, ids);
-  snapshot.refresh();
-  const uint64_t previous_total = previous_cpu_total_;
+std::vector<ProcessFigures> Sampler::process_figures(const Reading& now) {
+  const Reading* before = previous_.get();
+  // The same reading twice (a shared one still fresh): no time passed between them.
+  if (!primed_ || !before || before == &now) return {};
+  // The machine's ticks at each reading; 0 where /proc/stat could not be read.
+  const uint64_t total_before = before->cpu ? total_cpu_time_of(*before->cpu).total.value_or(0) : 0;
+  const uint64_t total_now = now.cpu ? total_cpu_time_of(*now.cpu).total.value_or(0) : 0;
+  const double seconds = now.monotonic_s - before->monotonic_s;
 
   std::vector<ProcessFigures> all;
-  std::string buffer;
-  buffer.reserve(4096);
-  if (primed_) {
-    all.reserve(snapshot.processes().size());
-    for (const auto& now : snapshot.processes()) {
-      if (!now.present) continue;
-      ProcessFigures p;
-      p.pid = now.pid;
-      p.start_time = now.stat.start_time;
-      const auto* before = find_process(processes_, now.pid);
-      if (before && before->stat.start_time == now.stat.start_time) {
-        p.cpu = cpu_share({before->stat.user, before->stat.system},
-                          {now.stat.user, now.stat.system}, previous_total, cpu_total)
-                    .value_or(0);
-        p.read = per_second(before->io.read_bytes, now.io.read_bytes, seconds);
-        p.write = per_second(before->io.write_bytes, now.io.write_bytes, seconds);
+  all.reserve(now.processes.size());
+  for (const auto& p : now.processes) {
+    ProcessFigures figures;
+    figures.pid = p.pid;
+    figures.start_time = p.stat.start_time;
+    if (const auto* then = before->find(p.pid, p.stat.start_time)) {
+      if (total_before > 0 && total_now > 0) {
+        figures.cpu = cpu_share({then->stat.user, then->stat.system}, {p.stat.user, p.stat.system},
+                                total_before, total_now)
+                          .value_or(0);
       }
-      std::string id = std::to_string(now.pid);
-      p.memory = get_proc_mem(proc, id, buffer).value_or(0) * 1024;
-      all.push_back(std::move(p));
+      figures.read = per_second(then->io.read_bytes, p.io.read_bytes, seconds);
+      figures.write = per_second(then->io.write_bytes, p.io.write_bytes, seconds);
     }
+    figures.memory = p.resident_kib.value_or(0) * 1024;
+    all.push_back(std::move(figures));
   }
-  processes_ = snapshot.processes();
-  previous_cpu_total_ = cpu_total;
   if (all.empty()) return {};
 
   auto busiest = busiest_processes(std::move(all));
   // Names, users and command lines only for the processes kept.
-  auto users = UserNames::read(root_);
+  sysinfo::ProcFs proc(root_);
+  std::string buffer;
   std::vector<ProcessFigures> kept;
   kept.reserve(busiest.size());
   for (auto& p : busiest) {
+    if (const auto* entry = now.find(p.pid)) {
+      p.name = entry->name;
+      p.user = entry->user;
+    }
     std::string id = std::to_string(p.pid);
-    auto status = read_proc_status_file(proc, id, users, buffer);
-    if (!status) continue;  // ended since the snapshot
-    p.name = std::move(status->name);
-    p.user = std::move(status->user);
     // The command line as the details panel reads it; a very long one is cut (it is stored once
     // per process, but it is only shown on hover).
     if (proc.read(id, "cmdline", buffer)) {

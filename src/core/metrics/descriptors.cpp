@@ -1,23 +1,15 @@
 #include "metrics/descriptors.hpp"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 
 #include <algorithm>
+
+#include "system/descriptor_limit.hpp"
 
 namespace qv::metrics {
 
 size_t raise_descriptor_limit() {
-  rlimit limit{};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
-  if (limit.rlim_cur < limit.rlim_max) {
-    rlimit raised = limit;
-    raised.rlim_cur = limit.rlim_max;
-    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
-  }
-  // An unlimited hard limit is still bounded by the kernel's nr_open; no budget needs more.
-  constexpr rlim_t kCounted = 1 << 20;
-  return static_cast<size_t>(std::min<rlim_t>(limit.rlim_cur, kCounted));
+  return qv::raise_descriptor_limit();
 }
 
 size_t open_descriptors(size_t limit) {

@@ -2,54 +2,29 @@
 
 #include <unistd.h>
 
-#include <asio/steady_timer.hpp>
-#include <asio/this_coro.hpp>
-#include <asio/use_awaitable.hpp>
-#include <chrono>
-
 #include "processes/details.hpp"
 #include "processes/kill.hpp"
 #include "processes/list.hpp"
-#include "processes/process_dirs.hpp"
-#include "processes/sampling.hpp"
+#include "processes/shared_sampler.hpp"
 #include "processes/signal.hpp"
-#include "processes/snapshot.hpp"
+#include "processes/table.hpp"
 #include "protocol/args.hpp"
 #include "protocol/decode.hpp"
 
 namespace qv {
 
-asio::awaitable<std::vector<ProcessRow>> get_processes(SysRoot root) {
-  sysinfo::ProcFs proc(root);
-  auto ids = proc.pids();
-  // One snapshot serves the CPU shares, the read and write speeds and the rows' disk totals:
-  // each process's stat and io files are read once before the wait and once after it, for all
-  // of them.
-  sysinfo::ProcessSnapshot snapshot(proc, ids);
-  auto t1 = get_total_cpu_time(root);
-  snapshot.refresh();
-  auto cpu_firsts = read_cpu_firsts(ids, snapshot);
-  auto read_firsts = disk_first_totals(ids, snapshot, true);
-  auto write_firsts = disk_first_totals(ids, snapshot, false);
-
-  // The one wait, a timer: no worker thread is held while it runs.
-  asio::steady_timer timer(co_await asio::this_coro::executor, std::chrono::seconds(1));
-  co_await timer.async_wait(asio::use_awaitable);
-
-  auto t2 = get_total_cpu_time(root);
-  snapshot.refresh();
-  // An unreadable /proc/stat leaves every share empty; it is not an error of the table.
-  std::vector<CpuShare> shares;
-  if (t1.total && t2.total) shares = read_cpu_shares(cpu_firsts, snapshot, *t1.total, *t2.total);
-  auto reads = disk_speeds(read_firsts, snapshot, true);
-  auto writes = disk_speeds(write_firsts, snapshot, false);
-  co_return build_process_rows(root, ids, std::move(shares), std::move(reads), std::move(writes),
-                               snapshot);
+std::vector<ProcessRow> get_processes(const SysRoot& root) {
+  auto& sampler = shared_sampler(root);
+  auto now = sampler.latest(kProcessReadingAge, true);
+  // The earlier reading the shares and speeds are measured against: the newest at least a
+  // second older. Before there is one (the program's first call), the rows come at once with
+  // those figures absent, as for a process that has just started.
+  auto before = sampler.before(*now, 1.0, true);
+  return process_rows(*now, before.get());
 }
 
 asio::awaitable<Outcome> get_processes_command(Json, CommandEnv env) {
-  auto rows = co_await get_processes(env.root);
-  co_return Outcome::ok_text(to_json_text(rows));
+  co_return Outcome::ok_text(to_json_text(get_processes(env.root)));
 }
 
 Outcome kill_process_command(const Json& arg, const CommandEnv& env) {

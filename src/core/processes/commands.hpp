@@ -9,9 +9,13 @@
 
 namespace qv {
 
-// Lists the processes, samples them over one second (waited on a timer of the coroutine's
-// executor), then builds the rows.
-asio::awaitable<std::vector<ProcessRow>> get_processes(SysRoot root);
+// A reading this recent serves the table as it is (the page asks every 2 s by default, the
+// recorder samples every 2 s: whichever comes second in a period shares the first one's).
+inline constexpr double kProcessReadingAge = 1.0;
+
+// The rows of the machine's latest shared reading, with the shares and speeds since the newest
+// reading at least a second older; without one, those are absent (no wait).
+std::vector<ProcessRow> get_processes(const SysRoot& root);
 
 asio::awaitable<Outcome> get_processes_command(Json arg, CommandEnv env);
 Outcome kill_process_command(const Json& arg, const CommandEnv& env);

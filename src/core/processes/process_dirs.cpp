@@ -73,6 +73,12 @@ bool process_path(std::string_view pid, const char* file, char (&buf)[64]) {
 
 }  // namespace
 
+bool read_from_start(int fd, std::string& out) {
+  bool ok = read_rest(fd, out);
+  if (!ok) out.clear();
+  return ok;
+}
+
 bool read_file_at(int dir, const char* name, std::string& out) {
   int fd = ::openat(dir, name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
@@ -239,6 +245,8 @@ std::optional<ProcStat> parse_proc_stat(std::string_view text) {
     if (field == 3) {
       stat.state = std::string(word);
       any = true;
+    } else if (field == 4) {
+      stat.ppid = std::string(word);
     } else if (field == 9) {
       stat.flags = to_u64(word).value_or(0);
     } else if (field == 14) {

@@ -38,6 +38,11 @@ class Fd {
 // `name` may be a relative path ("1234/stat" under the /proc handle).
 bool read_file_at(int dir, const char* name, std::string& out);
 
+// Reads the open file `fd` whole from its start (pread at offset 0, so a kept descriptor reads
+// the file afresh each time) into `out`. False on a read error; errno tells why (ESRCH: the
+// process whose file it is has ended).
+bool read_from_start(int fd, std::string& out);
+
 // The target of the symbolic link `name` under `dir` ("exe", "1234/exe"); nothing when it
 // cannot be read (another user's process, a kernel thread).
 std::optional<std::string> read_link_at(int dir, const char* name);
@@ -83,6 +88,8 @@ IoCounters parse_io(std::string_view io_text);
 // command name holding spaces or parentheses cannot shift them.
 struct ProcStat {
   std::string state;    // field 3, as written ("S"; empty when missing)
+  // field 4, the parent's id as written ("1"; empty when missing)
+  std::string ppid;
   uint64_t flags = 0;   // field 9, the kernel's PF_* flags (PF_KTHREAD marks a kernel thread)
   uint64_t user = 0;    // field 14, utime in clock ticks (0 when missing or unparsable)
   uint64_t system = 0;  // field 15, stime

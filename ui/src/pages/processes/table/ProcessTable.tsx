@@ -81,6 +81,9 @@ function onHeaderKey(event: KeyboardEvent<HTMLTableCellElement>, sort: () => voi
 }
 
 /** The table as the page finds it for focus and keys: a grid as a list, a treegrid as a tree. */
+/** The name of the mark the first rows drawn leave on the page's performance timeline. */
+export const FIRST_ROWS_MARK = 'quorvane:first-rows';
+
 export const GRID_SELECTOR = '[role="grid"], [role="treegrid"]';
 
 /**
@@ -133,6 +136,13 @@ export function ProcessTable(props: Props) {
     const measured = firstRow.current?.getBoundingClientRect().height;
     if (measured && Math.abs(measured - pitch) > 0.01) setPitch(measured);
   }, [pitch, fontSize, anyDrawn, isTree]);
+  // The first rows put on screen leave a mark on the page's timeline, once: the start-up
+  // benchmark reads it (launch to first rows).
+  useLayoutEffect(() => {
+    if (anyDrawn && performance.getEntriesByName(FIRST_ROWS_MARK).length === 0) {
+      performance.mark(FIRST_ROWS_MARK);
+    }
+  }, [anyDrawn]);
   const longest = useMemo(() => longestTexts(columns, rows), [columns, rows]);
   // In the tree the arrow and the deepest indent widen the tree column's longest text.
   const treeRoom = tree ? TWISTY_WIDTH + tree.maxDepth * TREE_INDENT : 0;
