@@ -10,18 +10,29 @@ namespace {
 
 using qv::history::ProcessFigures;
 
+ProcessFigures figures(uint32_t pid, double cpu, uint64_t memory, double read, double write,
+                       double gpu) {
+  ProcessFigures p;
+  p.pid = pid;
+  p.cpu = cpu;
+  p.memory = memory;
+  p.read = read;
+  p.write = write;
+  p.gpu = gpu;
+  return p;
+}
+
 TEST(BusiestProcesses, EachFigureBringsItsHighest) {
   // Twelve processes busy on the processor, memory and disk alike, and three that stand out by
   // one figure only; the per-figure cut is 10.
   std::vector<ProcessFigures> all;
   for (uint32_t pid = 1; pid <= 12; ++pid) {
-    all.push_back(
-        {.pid = pid, .cpu = 50.0 + pid, .memory = 1'000'000u + pid, .read = 1000.0 + pid});
+    all.push_back(figures(pid, 50.0 + pid, 1'000'000u + pid, 1000.0 + pid, 0, 0));
   }
-  all.push_back({.pid = 100, .gpu = 60.0});           // only the graphics card
-  all.push_back({.pid = 101, .write = 1e9});          // only the disk
-  all.push_back({.pid = 102, .memory = 1ull << 40});  // only memory
-  all.push_back({.pid = 103});                        // nothing: never kept
+  all.push_back(figures(100, 0, 0, 0, 0, 60.0));        // only the graphics card
+  all.push_back(figures(101, 0, 0, 0, 1e9, 0));         // only the disk
+  all.push_back(figures(102, 0, 1ull << 40, 0, 0, 0));  // only memory
+  all.push_back(figures(103, 0, 0, 0, 0, 0));           // nothing: never kept
   auto kept = qv::history::busiest_processes(all, 10);
   auto has = [&](uint32_t pid) {
     return std::any_of(kept.begin(), kept.end(), [pid](const auto& p) { return p.pid == pid; });
