@@ -50,6 +50,8 @@ describe('the graphics card view lists the processes using the card', () => {
       /^systemd-resolve.* \(588\) \| 4\.0 % \| —$/.test(rows[1]);
     const rows = await eventually(() => app.execute(ROWS), expected);
     assert.ok(expected(rows), `the list shows ${JSON.stringify(rows)}`);
+    // The list stands below the figures: the picture shows it.
+    await app.execute(`document.querySelector('[data-view="GPU"] [data-gpu-processes]').scrollIntoView()`);
     await app.waitFor(SETTLED);
     await app.screenshot(join(screenshots, 'performance-GPU-processes.png'));
   });

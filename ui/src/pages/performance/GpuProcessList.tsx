@@ -6,11 +6,14 @@ import { callCommand } from '../../shell/callCommand';
 import { usePolling } from '../../shell/usePolling';
 import { busiestOnCard, gpuBusyText, gpuMemoryText } from './gpuProcesses';
 import { GraphShownContext, PerformanceSettingsContext } from './store';
-import { Label, SmallLabel, SmallValue } from './styles';
+import { COLUMNS_MIN_WIDTH, Label, SmallLabel, SmallValue } from './styles';
 
 const List = styled.section`
   margin-top: 40px;
   width: 70%;
+  @container view (max-width: ${COLUMNS_MIN_WIDTH}px) {
+    width: 94%;
+  }
 `;
 
 const Table = styled.table`
@@ -27,6 +30,7 @@ const Table = styled.table`
   td + td,
   th + th {
     text-align: end;
+    white-space: nowrap;
   }
 `;
 
