@@ -68,9 +68,10 @@ TEST(HistoryExport, CsvTextsThatASpreadsheetWouldRunArePlainText) {
   EXPECT_NE(text.find(",2000,-1.5\n"), std::string::npos) << text;
   for (size_t i = 0; i < cases.size(); ++i) {
     const auto& c = cases[i];
-    // rank, pid, name, user, command: the same cell three times.
+    // rank, pid, name, user, command: the same cell three times; then cpu, memory, read, write
+    // and gpu.
     const std::string line = "," + std::to_string(i + 1) + "," + std::to_string(i + 1) + "," +
-                             c.cell + "," + c.cell + "," + c.cell + ",0,0,0,0\n";
+                             c.cell + "," + c.cell + "," + c.cell + ",0,0,0,0,0\n";
     EXPECT_NE(text.find(line), std::string::npos) << c.stored << " in\n" << text;
   }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <sstream>
+#include <unordered_map>
 
 #include "hardware/gpu.hpp"
 #include "hardware/gpu_amd.hpp"
@@ -57,8 +58,13 @@ void add_cpu_seconds(const StatCpuLine& line, std::vector<SeriesValue>& counters
 
 }  // namespace
 
+// The cards' names are not recorded: no Vulkan instance is made for them.
 Sampler::Sampler(SysRoot root, SharedSampler* shared, double max_age)
-    : root_(std::move(root)), shared_(shared), max_age_(max_age) {
+    : root_(std::move(root)),
+      shared_(shared),
+      max_age_(max_age),
+      gpu_processes_(std::make_unique<GpuProcessCollector>(
+          []() -> std::optional<std::string> { return std::nullopt; })) {
   if (!shared_) {
     auto taker = std::make_shared<ReadingTaker>(root_, kept_descriptor_budget(descriptor_limit()));
     own_ = std::make_unique<SharedSampler>(
@@ -206,6 +212,11 @@ void Sampler::machine_figures(Sample& sample, const Reading& reading, double sec
 }
 
 std::vector<ProcessFigures> Sampler::process_figures(const Reading& now) {
+  // Busy per process over every card; read on the first call too, which primes its counters.
+  std::unordered_map<uint32_t, double> gpu;
+  for (const auto& use : gpu_processes_->collect(root_)) {
+    if (use.busy) gpu[static_cast<uint32_t>(use.pid)] += *use.busy;
+  }
   const Reading* before = previous_.get();
   // The same reading twice (a shared one still fresh): no time passed between them.
   if (!primed_ || !before || before == &now) return {};
@@ -230,6 +241,7 @@ std::vector<ProcessFigures> Sampler::process_figures(const Reading& now) {
       figures.write = per_second(then->io.write_bytes, p.io.write_bytes, seconds);
     }
     figures.memory = p.resident_kib.value_or(0) * 1024;
+    if (auto busy = gpu.find(p.pid); busy != gpu.end()) figures.gpu = busy->second;
     all.push_back(std::move(figures));
   }
   if (all.empty()) return {};

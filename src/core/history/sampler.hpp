@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "hardware/gpu_processes.hpp"
 #include "history/sample.hpp"
 #include "machine/cpu_times.hpp"
 #include "network/interfaces.hpp"
@@ -52,6 +53,8 @@ class Sampler {
   std::optional<NetworkInterfaces> interfaces_;
   double gpu_probed_at_ = -1e9;
   bool has_gpu_ = false;
+  // The processes' graphics card use over the interval since the previous instant.
+  std::unique_ptr<GpuProcessCollector> gpu_processes_;
 };
 
 }  // namespace qv::history
