@@ -11,6 +11,7 @@ import type {
   Disk,
   DisksConfig,
   GpuInformations,
+  GpuProcess,
   HeatbarConfig,
   HistorySeries,
   HistorySpan,
@@ -24,6 +25,7 @@ import type {
   ProcessDetails,
   ProcessesAt,
   ProcessesConfig,
+  ProcessGroups,
   ProcessRow,
   SensorsConfig,
   SignalName,
@@ -53,6 +55,10 @@ export interface Commands {
     args: { pid: string; signal: SignalName; start_ticks?: number | null };
     answer: null;
   };
+  /** Which app or service each process of the instant belongs to. */
+  get_process_groups: { answer: ProcessGroups };
+  /** The processes that use a graphics card now, one entry per process and card. */
+  get_gpu_processes: { answer: GpuProcess[] };
   get_process_details: {
     args: { pid: string; start_ticks?: number | null };
     answer: ProcessDetails;

@@ -3,10 +3,15 @@ import { shadeAmount } from './shading';
 import type { Sums } from './sums';
 import type { ProcessRow } from '../../../contract';
 
-/** The text of a body cell: CPU cells always end in " %", others are empty for null. */
+/**
+ * The text of a body cell: CPU cells always end in " %", graphics-card ones when they have a
+ * figure (a process that uses no card shows an empty cell); others are empty for null.
+ */
 export function cellText(key: string, value: unknown): string {
   const text = value == null ? '' : String(value);
-  return key === 'cpu_usage' ? `${text} %` : text;
+  if (key === 'cpu_usage') return `${text} %`;
+  if (key === 'gpu_usage' && text !== '') return `${text} %`;
+  return text;
 }
 
 /**
