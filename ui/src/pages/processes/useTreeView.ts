@@ -16,6 +16,7 @@ import {
 import type { ProcessGroups, ProcessRow } from '../../contract';
 import { useProcessView } from './tree/viewStore';
 import { appsTree } from './apps/groups';
+import { isGroupRow } from './apps/groupKey';
 import type { SortState } from './types';
 
 /** What the Apps view is built from besides the rows. */
@@ -72,7 +73,13 @@ export function useTreeView(
 
   // Filtering runs only when the sorted list or the search change, the tree only when the
   // sorted list, the search or the open nodes change.
-  const predicate = useMemo(() => searchPredicate(search), [search]);
+  // In the Apps view a group row is kept by its processes that match, never by itself: the search
+  // finds processes and shows them with their app.
+  const predicate = useMemo(() => {
+    const test = searchPredicate(search);
+    if (test === null || !appsMode) return test;
+    return (row: ProcessRow) => !isGroupRow(row) && test(row);
+  }, [search, appsMode]);
   const groups = apps?.groups ?? null;
   const sort = apps?.sort ?? null;
   const servicesName = apps?.services ?? '';
