@@ -9,12 +9,15 @@
 #include "processes/commands.hpp"
 // -- includes: hardware, storage, network
 #include "hardware/commands.hpp"
+#include "hardware/gpu_processes.hpp"
 #include "network/commands.hpp"
 #include "storage/commands.hpp"
 
 namespace qv {
 
 CommandTable core_commands() {
+  // The one state of the table: get_gpu_processes keeps its previous reading between calls.
+  auto gpu_processes = std::make_shared<GpuProcessCollector>();
   return {
       // -- commands: settings
       {"get_configs", Runs::Worker, "", {}, get_configs_command},
@@ -38,6 +41,7 @@ CommandTable core_commands() {
       {"get_sensors", Runs::Inline, "", get_sensors_command, {}},
       {"get_batteries", Runs::Inline, "", get_batteries_command, {}},
       {"get_gpu_informations", Runs::Worker, "", {}, get_gpu_informations_command},
+      {"get_gpu_processes", Runs::Worker, "", {}, get_gpu_processes_command(gpu_processes)},
       {"get_disks", Runs::Worker, "", {}, get_disks_command},
       {"get_network", Runs::Worker, "", {}, get_network_command},
       {"get_interfaces", Runs::Worker, "", {}, get_interfaces_command},

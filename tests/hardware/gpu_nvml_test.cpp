@@ -1,5 +1,6 @@
-// get_gpu_informations with the fake libnvidia-ml.so of tests/fake_nvml. The library is loaded
-// per process, so each case runs quorvane-call as a child with its own environment.
+// get_gpu_informations and get_gpu_processes with the fake libnvidia-ml.so of tests/fake_nvml. The
+// library is loaded per process, so each case runs quorvane-call as a child with its own
+// environment.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -28,8 +29,9 @@ std::string slurp(const std::filesystem::path& file) {
   return s.str();
 }
 
-// Runs `quorvane-call get_gpu_informations` with `env` added to (or replacing in) ours.
-Run call_gpu(const std::map<std::string, std::string>& env) {
+// Runs `quorvane-call <command>` with `env` added to (or replacing in) ours.
+Run call_gpu(const std::map<std::string, std::string>& env,
+             std::string command = "get_gpu_informations") {
   qvtest::ScratchDir dir;
   std::vector<std::string> vars;
   for (char** e = environ; *e != nullptr; ++e) {
@@ -42,8 +44,7 @@ Run call_gpu(const std::map<std::string, std::string>& env) {
   envp.push_back(nullptr);
   std::string out = (dir.path / "out").string(), err = (dir.path / "err").string();
   char tool[] = QV_CALL_TOOL;
-  char cmd[] = "get_gpu_informations";
-  char* argv[] = {tool, cmd, nullptr};
+  char* argv[] = {tool, command.data(), nullptr};
 
   pid_t pid = ::fork();
   if (pid == 0) {
@@ -182,4 +183,69 @@ TEST(NvidiaGpu, VersionedLibraryNameAloneIsFound) {
                                   dir.path / "libnvidia-ml.so.1");
   auto run = call_gpu(nvidia({{"LD_LIBRARY_PATH", dir.path.string()}}));
   EXPECT_EQ(run.out, std::string(kFullRecord) + "\n");
+}
+
+TEST(NvidiaGpuProcesses, MemoryFromBothListsAndSharesFromTheSamples) {
+  // 2044 draws and computes (its larger memory figure is kept), 3100 computes with its memory
+  // figure not available, 4000 only has samples.
+  auto run = call_gpu(nvidia({{"FAKE_NVML_COMPUTE", "2044:268435456,3100:-"},
+                              {"FAKE_NVML_GRAPHICS", "2044:134217728"},
+                              {"FAKE_NVML_SAMPLES", "2044:30:5:2,2044:40:5:4,4000:0:0:25"}}),
+                      "get_gpu_processes");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, R"([{"pid":2044,"card":"NVIDIA GeForce RTX 4070","busy":43.0,)"
+                     R"("engines":{"dec":3.0,"enc":5.0,"sm":35.0},"memory":268435456},)"
+                     R"({"pid":3100,"card":"NVIDIA GeForce RTX 4070","busy":null,"engines":{},)"
+                     R"("memory":null},)"
+                     R"({"pid":4000,"card":"NVIDIA GeForce RTX 4070","busy":25.0,)"
+                     R"("engines":{"dec":25.0,"enc":0.0,"sm":0.0},"memory":null}])"
+                     "\n");
+}
+
+TEST(NvidiaGpuProcesses, VersionTwoListsWhenVersionThreeIsMissing) {
+  qvtest::ScratchDir dir;
+  auto log = (dir.path / "calls").string();
+  auto run = call_gpu(nvidia({{"FAKE_NVML_COMPUTE", "77:1048576"},
+                              {"FAKE_NVML_LOG", log},
+                              {"FAKE_NVML_FAIL",
+                               "nvmlDeviceGetComputeRunningProcesses_v3=13,"
+                               "nvmlDeviceGetGraphicsRunningProcesses_v3=13"}}),
+                      "get_gpu_processes");
+  auto got = qv::Json::parse(run.out);
+  ASSERT_EQ(got.size(), 1u) << run.out;
+  EXPECT_EQ(got[0]["pid"], 77);
+  EXPECT_EQ(got[0]["memory"], 1048576);
+  auto calls = slurp(log);
+  EXPECT_NE(calls.find("nvmlDeviceGetComputeRunningProcesses_v2\n"), std::string::npos) << calls;
+  EXPECT_NE(calls.find("nvmlDeviceGetGraphicsRunningProcesses_v2\n"), std::string::npos) << calls;
+}
+
+TEST(NvidiaGpuProcesses, FailingCallsLeaveFiguresAbsentAndNoLibraryAnswersEmpty) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> env;
+    const char* out;
+  };
+  qvtest::ScratchDir nowhere;
+  const Case cases[] = {
+      {"samples refused",
+       {{"FAKE_NVML_COMPUTE", "5:1024"},
+        {"FAKE_NVML_SAMPLES", "5:50:0:0"},
+        {"FAKE_NVML_FAIL", "nvmlDeviceGetProcessUtilization=3"}},
+       R"([{"pid":5,"card":"NVIDIA GeForce RTX 4070","busy":null,"engines":{},"memory":1024}])"},
+      {"lists refused",
+       {{"FAKE_NVML_COMPUTE", "5:1024"},
+        {"FAKE_NVML_SAMPLES", "5:50:0:0"},
+        {"FAKE_NVML_FAIL", "nvmlDeviceGetComputeRunningProcesses_v3=4"}},
+       R"([{"pid":5,"card":"NVIDIA GeForce RTX 4070","busy":50.0,)"
+       R"("engines":{"dec":0.0,"enc":0.0,"sm":50.0},"memory":null}])"},
+      {"no library", {{"LD_LIBRARY_PATH", nowhere.path.string()}}, "[]"},
+      {"no device", {{"FAKE_NVML_COUNT", "0"}, {"FAKE_NVML_COMPUTE", "5:1024"}}, "[]"},
+  };
+  for (const auto& c : cases) {
+    auto run = call_gpu(nvidia(c.env), "get_gpu_processes");
+    EXPECT_EQ(run.exit_code, 0) << c.what;
+    EXPECT_EQ(run.out, std::string(c.out) + "\n") << c.what;
+    EXPECT_EQ(run.err, "") << c.what;
+  }
 }

@@ -73,9 +73,10 @@ TEST(HistoryStore, FirstVersionFilesAreMigratedWithTheirData) {
     std::vector<Sample> batch;
     for (int i = 0; i < 5; ++i) batch.push_back(sample_at(1'000'000 + i * 2000, 10.0 + i));
     ASSERT_EQ(store.write(batch), WriteResult::Ok);
-    // Back to what the first version left: its schema number and its index.
+    // Back to what the first version left: its schema number, its index and no gpu column.
     Database& db = store.database();
     ASSERT_EQ(db.exec("CREATE INDEX process_samples_process ON process_samples(process);"
+                      "ALTER TABLE process_samples DROP COLUMN gpu;"
                       "PRAGMA user_version = 1"),
               SQLITE_OK)
         << db.error();
@@ -90,6 +91,42 @@ TEST(HistoryStore, FirstVersionFilesAreMigratedWithTheirData) {
   ASSERT_EQ(at.size(), 1u);
   EXPECT_EQ(at[0].figures.name, "worker");
   EXPECT_EQ(at[0].figures.cpu, 12.0);
+}
+
+// A file of the second version (no graphics card figure per process) is read as it is by a
+// reader, and the writer adds the figure keeping every row: the old rows read 0.
+TEST(HistoryStore, SecondVersionFilesGainTheGpuFigureAndLoseNothing) {
+  qvtest::ScratchDir scratch;
+  auto path = scratch.path / "h.sqlite";
+  {
+    Store store = open_store(path);
+    std::vector<Sample> batch;
+    for (int i = 0; i < 5; ++i) batch.push_back(sample_at(1'000'000 + i * 2000, 10.0 + i));
+    ASSERT_EQ(store.write(batch), WriteResult::Ok);
+    Database& db = store.database();
+    ASSERT_EQ(db.exec("ALTER TABLE process_samples DROP COLUMN gpu; PRAGMA user_version = 2"),
+              SQLITE_OK)
+        << db.error();
+  }
+  {
+    std::string error;
+    auto reader = Store::open(path, false, error);
+    ASSERT_TRUE(reader) << error;
+    const auto at = reader->processes_at(1'002'000);
+    ASSERT_EQ(at.size(), 1u);
+    EXPECT_EQ(at[0].figures.cpu, 11.0);
+    EXPECT_EQ(at[0].figures.gpu, 0.0);
+    EXPECT_EQ(reader->database().query_int("PRAGMA user_version"), 2);  // a reader changes nothing
+  }
+  Store store = open_store(path);
+  EXPECT_EQ(store.database().query_int("PRAGMA user_version"), kSchemaVersion);
+  EXPECT_EQ(store.database().query_int("SELECT count(*) FROM process_samples"), 5);
+  EXPECT_EQ(store.processes_at(1'008'000).at(0).figures.cpu, 14.0);
+  Sample now = sample_at(1'010'000, 20.0, "game");
+  now.processes[0].gpu = 42.5;
+  ASSERT_EQ(store.write({now}), WriteResult::Ok);
+  EXPECT_EQ(store.processes_at(1'010'000).at(0).figures.gpu, 42.5);
+  EXPECT_EQ(store.processes_at(1'000'000).at(0).figures.gpu, 0.0);
 }
 
 TEST(HistoryStore, RetentionMakesMinutesThenDropsOldRows) {
@@ -284,9 +321,10 @@ TEST(HistoryCommands, AnswersAndClearErrors) {
 
   auto at = read_processes_at(source, 1'020'900);
   ASSERT_TRUE(std::holds_alternative<ProcessesAtTime>(at));
-  EXPECT_EQ(to_json(std::get<ProcessesAtTime>(at)).dump(),
-            R"({"time":1020000,"processes":[{"rank":1,"pid":"42","name":"worker","user":"ann",)"
-            R"("command":"worker -x","cpu":80.0,"memory":1000,"read":0.0,"write":0.0}]})");
+  EXPECT_EQ(
+      to_json(std::get<ProcessesAtTime>(at)).dump(),
+      R"({"time":1020000,"processes":[{"rank":1,"pid":"42","name":"worker","user":"ann",)"
+      R"("command":"worker -x","cpu":80.0,"memory":1000,"read":0.0,"write":0.0,"gpu":0.0}]})");
 
   struct Refusal {
     std::vector<std::string> series;

@@ -43,6 +43,31 @@ const gpu = {
   performance_state: 'auto',
 };
 
+// What get_gpu_processes answers: five processes on the card above, one on another card.
+const gpuUse = (pid: number, busy: number | null, memory: number | null, card = gpu.name) => ({
+  pid,
+  card,
+  busy,
+  engines: busy == null ? {} : { gfx: busy },
+  memory,
+});
+const gpuProcesses = [
+  gpuUse(2044, 37.5, 268_435_456),
+  gpuUse(1200, 5, 69_206_016),
+  gpuUse(3100, null, 1_048_576),
+  gpuUse(4000, 12, null),
+  gpuUse(4100, 80, 4096, 'i915 0000:00:02.0'),
+  gpuUse(4200, 1, 2048),
+  gpuUse(4300, 0.5, 0),
+];
+const processNames: Record<string, string> = {
+  '2044': 'game',
+  '1200': 'gnome-shell',
+  '4000': 'ollama',
+  '4200': 'firefox',
+  '4300': 'mpv',
+};
+
 const net = (iface: string, download: string) => ({
   interface: iface,
   upload: '2048',
@@ -77,6 +102,13 @@ function machine(overrides: Record<string, Handler> = {}): Record<string, Handle
       swap_cache: 0,
     }),
     get_gpu_informations: () => gpu,
+    get_gpu_processes: () => gpuProcesses,
+    // The list names its processes through their details; 3100 has ended.
+    get_process_details: (args) => {
+      const name = processNames[String(args.pid)];
+      if (!name) throw `No process found with PID ${String(args.pid)}`;
+      return { pid: args.pid, name };
+    },
     get_network: () => [net('enp3s0', '1234567'), net('wlp2s0', '1000')],
     get_disks: () => [disk('nvme0n1', '12.5'), disk('sda', '0.0')],
     ...overrides,
@@ -212,5 +244,59 @@ describe('performance page', () => {
       return labels.slice(-5).map((v, i, all) => (i === 0 ? 0 : v - all[i - 1]));
     };
     await expect.poll(steps, { timeout: 15000 }).toEqual([0, 0.25, 0.25, 0.25, 0.25]);
+  });
+
+  it('lists the processes using the card, busiest first and five at most, named by their details', async () => {
+    const { page, native } = await openPerformance(machine());
+    await expect.poll(() => entries(page)).toContain('GPU');
+    // Not asked for until the view is shown.
+    expect(native.callsOf('get_gpu_processes')).toEqual([]);
+    await page.locator('[data-entry="GPU"]').click();
+    const rows = () =>
+      view(page, 'GPU')
+        .locator('[data-gpu-process]')
+        .evaluateAll((els) =>
+          els.map((e) => [...e.querySelectorAll('td')].map((td) => td.textContent).join(' | ')),
+        );
+    await expect
+      .poll(rows)
+      .toEqual([
+        'game (2044) | 37.5 % | 256.00 Mb',
+        'ollama (4000) | 12.0 % | —',
+        'gnome-shell (1200) | 5.0 % | 66.00 Mb',
+        'firefox (4200) | 1.0 % | 2 Kb',
+        'mpv (4300) | 0.5 % | 0 Kb',
+      ]);
+    expect(await view(page, 'GPU').locator('[data-gpu-processes] h3').textContent()).toBe(
+      'Processes using this card',
+    );
+
+    // The game stops and the unknown one is among the five now; each pid was named once.
+    native.set('get_gpu_processes', () => gpuProcesses.filter((p) => p.pid !== 2044));
+    await expect
+      .poll(rows)
+      .toEqual([
+        'ollama (4000) | 12.0 % | —',
+        'gnome-shell (1200) | 5.0 % | 66.00 Mb',
+        'firefox (4200) | 1.0 % | 2 Kb',
+        'mpv (4300) | 0.5 % | 0 Kb',
+        ' (3100) | — | 1.00 Mb',
+      ]);
+    const named = native.callsOf('get_process_details').map((c) => String(c.args.pid));
+    expect([...named].sort()).toEqual(['1200', '2044', '3100', '4000', '4200', '4300']);
+
+    native.set('get_gpu_processes', () => []);
+    await expect
+      .poll(() => view(page, 'GPU').locator('[data-gpu-processes-none]').textContent())
+      .toBe('No process is using this card now');
+
+    // Leaving the view stops the calls.
+    await page.locator('[data-entry="CPU"]').click();
+    const before = native.callsOf('get_gpu_processes').length;
+    await native.waitForCalls(
+      'get_cpu_informations',
+      native.callsOf('get_cpu_informations').length + 3,
+    );
+    expect(native.callsOf('get_gpu_processes').length).toBeLessThanOrEqual(before + 1);
   });
 });

@@ -240,6 +240,20 @@ export interface GpuInformations {
   performance_state: string | null;
 }
 
+/** One process's use of one graphics card (the `get_gpu_processes` answer is a list of these). */
+export interface GpuProcess {
+  pid: number;
+  /** The card as `get_gpu_informations` names it. */
+  card: string;
+  /** Percent of the interval since the previous call, engines summed; null when the driver gives
+   * no busy counters or on the first call. */
+  busy: number | null;
+  /** Percent per engine ("gfx", "render", "sm", …); empty when unknown. */
+  engines: Record<string, number>;
+  /** Bytes of the card's memory; null when the driver does not tell. */
+  memory: number | null;
+}
+
 export interface NetworkRecord {
   interface: string;
   upload: string | null;
@@ -338,6 +352,8 @@ export interface HistoryProcess {
   /** Bytes per second. */
   read: number;
   write: number;
+  /** Percent busy on graphics cards; absent from an older program's answer. */
+  gpu?: number;
 }
 
 /**

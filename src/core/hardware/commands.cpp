@@ -8,6 +8,7 @@
 
 #include "hardware/battery.hpp"
 #include "hardware/gpu.hpp"
+#include "hardware/gpu_processes.hpp"
 #include "hardware/sensors.hpp"
 
 namespace qv {
@@ -32,6 +33,12 @@ asio::awaitable<Outcome> get_gpu_informations_command(Json, CommandEnv env) {
   auto info = collect_gpu_informations(env.root, lines);
   if (!lines.str().empty()) std::cerr << lines.str() << std::flush;
   co_return Outcome::ok(info ? to_json(*info) : Json(nullptr));
+}
+
+WorkerHandler get_gpu_processes_command(std::shared_ptr<GpuProcessCollector> collector) {
+  return [collector](Json, CommandEnv env) -> asio::awaitable<Outcome> {
+    co_return Outcome::ok(to_json(collector->collect(env.root)));
+  };
 }
 
 }  // namespace qv

@@ -113,6 +113,15 @@ std::unique_ptr<Context> Context::open(std::string& failure) {
   resolve(lib, "nvmlDeviceGetPowerUsage", f.device_get_power_usage);
   resolve(lib, "nvmlDeviceGetFanSpeed_v2", f.device_get_fan_speed_v2);
   resolve(lib, "nvmlDeviceGetPerformanceState", f.device_get_performance_state);
+  resolve(lib, "nvmlDeviceGetProcessUtilization", f.device_get_process_utilization);
+  resolve(lib, "nvmlDeviceGetComputeRunningProcesses_v3",
+          f.device_get_compute_running_processes_v3);
+  resolve(lib, "nvmlDeviceGetGraphicsRunningProcesses_v3",
+          f.device_get_graphics_running_processes_v3);
+  resolve(lib, "nvmlDeviceGetComputeRunningProcesses_v2",
+          f.device_get_compute_running_processes_v2);
+  resolve(lib, "nvmlDeviceGetGraphicsRunningProcesses_v2",
+          f.device_get_graphics_running_processes_v2);
   if (f.init_v2 == nullptr) {
     failure = "FunctionMissing(nvmlInit_v2)";
     return nullptr;  // the destructor unloads the library

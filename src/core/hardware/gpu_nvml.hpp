@@ -61,6 +61,25 @@ struct Utilization {
   unsigned int gpu;     // percent of time a kernel ran
   unsigned int memory;  // percent of time memory was read or written
 };
+// One process's share of a card's units in one sampling period
+// (nvmlDeviceGetProcessUtilization fills an array of these).
+struct ProcessUtilizationSample {
+  unsigned int pid;
+  unsigned long long time_stamp;  // microseconds since the Unix epoch, the sample's end
+  unsigned int sm;                // percent of the period the streaming multiprocessors ran it
+  unsigned int memory;            // percent of the period its memory was read or written
+  unsigned int encoder;           // percent of the period the video encoder worked for it
+  unsigned int decoder;           // percent of the period the video decoder worked for it
+};
+// One process that holds a context on a card (the running-process lists of the compute and
+// graphics functions, versions 2 and 3 alike).
+struct ProcessInfo {
+  unsigned int pid;
+  unsigned long long used_memory;  // bytes, or kValueNotAvailable
+  unsigned int gpu_instance;       // for partitioned cards; 0xFFFFFFFF otherwise
+  unsigned int compute_instance;
+};
+constexpr unsigned long long kValueNotAvailable = ~0ull;
 constexpr int kTemperatureGpu = 0;
 constexpr int kClockGraphics = 0;
 constexpr int kPerformanceStateUnknown = 32;
@@ -81,6 +100,13 @@ struct Functions {
   int (*device_get_power_usage)(DeviceHandle, unsigned int*);
   int (*device_get_fan_speed_v2)(DeviceHandle, unsigned int, unsigned int*);
   int (*device_get_performance_state)(DeviceHandle, int*);
+  int (*device_get_process_utilization)(DeviceHandle, ProcessUtilizationSample*, unsigned int*,
+                                        unsigned long long);
+  // The running processes: version 3 where the library has it, else version 2.
+  int (*device_get_compute_running_processes_v3)(DeviceHandle, unsigned int*, ProcessInfo*);
+  int (*device_get_graphics_running_processes_v3)(DeviceHandle, unsigned int*, ProcessInfo*);
+  int (*device_get_compute_running_processes_v2)(DeviceHandle, unsigned int*, ProcessInfo*);
+  int (*device_get_graphics_running_processes_v2)(DeviceHandle, unsigned int*, ProcessInfo*);
 };
 
 // One NVML context: the library loaded ("libnvidia-ml.so", else the versioned

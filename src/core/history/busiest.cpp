@@ -37,6 +37,8 @@ std::vector<ProcessFigures> busiest_processes(std::vector<ProcessFigures> all, s
       all, per_figure, [](const ProcessFigures& p) { return static_cast<double>(p.memory); }, kept);
   mark_highest(
       all, per_figure, [](const ProcessFigures& p) { return p.read + p.write; }, kept);
+  mark_highest(
+      all, per_figure, [](const ProcessFigures& p) { return p.gpu; }, kept);
   std::vector<ProcessFigures> out;
   out.reserve(kept.size());
   for (size_t i : kept) out.push_back(std::move(all[i]));

@@ -1,6 +1,7 @@
 #pragma once
 // Which processes an instant keeps: the union of the highest by processor share, by resident
-// memory and by disk bytes per second (read and write together), ranked by processor share.
+// memory, by disk bytes per second (read and write together) and by graphics card use, ranked
+// by processor share.
 #include <cstddef>
 #include <vector>
 

@@ -56,12 +56,13 @@ void write_csv(ExportReading& reading, bool processes, std::ostream& out) {
     write_csv_row(row, out);
   });
   if (!processes) return;
-  out << "\ntime,time_ms,rank,pid,name,user,command,cpu,memory,read,write\n";
+  out << "\ntime,time_ms,rank,pid,name,user,command,cpu,memory,read,write,gpu\n";
   reading.each_process([&out](int64_t t, const StoredProcess& p) {
     const auto& f = p.figures;
     out << iso_time(t) << ',' << t << ',' << p.rank << ',' << f.pid << ',' << csv_field(f.name)
         << ',' << csv_field(f.user) << ',' << csv_field(f.command) << ',' << number_text(f.cpu)
-        << ',' << f.memory << ',' << number_text(f.read) << ',' << number_text(f.write) << '\n';
+        << ',' << f.memory << ',' << number_text(f.read) << ',' << number_text(f.write) << ','
+        << number_text(f.gpu) << '\n';
   });
 }
 

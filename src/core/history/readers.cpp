@@ -316,7 +316,8 @@ Json processes_json(const std::vector<StoredProcess>& processes) {
                         {"cpu", f.cpu},
                         {"memory", f.memory},
                         {"read", f.read},
-                        {"write", f.write}});
+                        {"write", f.write},
+                        {"gpu", f.gpu}});
   }
   return list;
 }

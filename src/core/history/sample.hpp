@@ -31,6 +31,7 @@ struct ProcessFigures {
   uint64_t memory = 0;  // resident bytes
   double read = 0;      // bytes per second
   double write = 0;
+  double gpu = 0;  // percent of the interval busy on graphics cards, its cards summed
 };
 
 struct Sample {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <sstream>
+#include <unordered_map>
 
 #include "hardware/gpu.hpp"
 #include "hardware/gpu_amd.hpp"
@@ -64,7 +65,11 @@ const sysinfo::ProcessInfo* find_process(const std::vector<sysinfo::ProcessInfo>
 
 }  // namespace
 
-Sampler::Sampler(SysRoot root) : root_(std::move(root)) {}
+// The cards' names are not recorded: no Vulkan instance is made for them.
+Sampler::Sampler(SysRoot root)
+    : root_(std::move(root)),
+      gpu_processes_(std::make_unique<GpuProcessCollector>(
+          []() -> std::optional<std::string> { return std::nullopt; })) {}
 
 std::optional<Sample> Sampler::take(int64_t time_ms, double monotonic_s) {
   const double seconds = monotonic_s - last_monotonic_;
@@ -209,6 +214,11 @@ std::vector<ProcessFigures> Sampler::process_figures(double seconds, uint64_t cp
   sysinfo::ProcessSnapshot snapshot(proc, ids);
   snapshot.refresh();
   const uint64_t previous_total = previous_cpu_total_;
+  // Busy per process over every card; read on the first call too, which primes its counters.
+  std::unordered_map<uint32_t, double> gpu;
+  for (const auto& use : gpu_processes_->collect(root_)) {
+    if (use.busy) gpu[static_cast<uint32_t>(use.pid)] += *use.busy;
+  }
 
   std::vector<ProcessFigures> all;
   std::string buffer;
@@ -230,6 +240,7 @@ std::vector<ProcessFigures> Sampler::process_figures(double seconds, uint64_t cp
       }
       std::string id = std::to_string(now.pid);
       p.memory = get_proc_mem(proc, id, buffer).value_or(0) * 1024;
+      if (auto busy = gpu.find(now.pid); busy != gpu.end()) p.gpu = busy->second;
       all.push_back(std::move(p));
     }
   }

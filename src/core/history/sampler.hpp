@@ -4,10 +4,12 @@
 // one process snapshot per instant (stat and io of every process, read once) for the processes'
 // shares and disk speeds. Rates come from the previous instant, so the first call only primes.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "hardware/gpu_processes.hpp"
 #include "history/sample.hpp"
 #include "machine/cpu_times.hpp"
 #include "network/interfaces.hpp"
@@ -43,6 +45,8 @@ class Sampler {
   uint64_t previous_cpu_total_ = 0;              // the process shares' total at that instant
   double gpu_probed_at_ = -1e9;
   bool has_gpu_ = false;
+  // The processes' graphics card use over the interval since the previous instant.
+  std::unique_ptr<GpuProcessCollector> gpu_processes_;
 };
 
 }  // namespace qv::history

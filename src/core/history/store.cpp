@@ -30,6 +30,9 @@ const char* const kMigrations[] = {
     // no sample names any more looked through it, and that reads every sample once either way;
     // the index took a quarter of what an hour of recording adds to the file.
     "DROP INDEX IF EXISTS process_samples_process;",
+    // 3: each busiest process's graphics card use. Samples written before it read 0: nothing
+    // was known of it then.
+    "ALTER TABLE process_samples ADD COLUMN gpu REAL NOT NULL DEFAULT 0;",
 };
 constexpr int kMigrationCount = sizeof(kMigrations) / sizeof(kMigrations[0]);
 static_assert(kMigrationCount == kSchemaVersion);
@@ -200,8 +203,8 @@ Store::WriteStatements* Store::write_statements() {
       db_.prepare("INSERT OR REPLACE INTO samples(t, period, layout, avg, min, max)"
                   " VALUES(?1, ?2, ?3, ?4, ?5, ?6)"),
       db_.prepare(
-          "INSERT OR REPLACE INTO process_samples(t, rank, process, cpu, memory, read, write)"
-          " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
+          "INSERT OR REPLACE INTO process_samples(t, rank, process, cpu, memory, read, write, gpu)"
+          " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"),
   };
   if (!w.insert_layout || !w.select_layout || !w.insert_process || !w.select_process ||
       !w.insert_row || !w.insert_process_row) {
@@ -291,7 +294,7 @@ bool Store::write_row(int64_t t, int64_t period, const std::vector<SeriesValue>&
     StatementRun process_row(w->insert_process_row);
     process_row->bind(1, t).bind(2, static_cast<int64_t>(rank++)).bind(3, *id);
     process_row->bind(4, p.cpu).bind(5, static_cast<int64_t>(p.memory));
-    process_row->bind(6, p.read).bind(7, p.write);
+    process_row->bind(6, p.read).bind(7, p.write).bind(8, p.gpu);
     if (process_row->step() != SQLITE_DONE) return false;
   }
   return true;

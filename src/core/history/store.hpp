@@ -28,7 +28,7 @@
 
 namespace qv::history {
 
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 inline constexpr int64_t kMinuteMs = 60000;
 
 // One stored row, decoded: the values of the series the reader asked for (nothing where the

@@ -193,7 +193,7 @@ std::optional<int64_t> Store::nearest_process_time(int64_t t) {
 namespace {
 
 // The columns the process queries give: rank, pid, start time, name, user, command, cpu,
-// memory, read, write from `first` on.
+// memory, read, write, gpu from `first` on.
 void read_process(const Statement& stmt, int first, StoredProcess& p) {
   p.rank = static_cast<int>(stmt.column_int(first));
   p.figures.pid = static_cast<uint32_t>(stmt.column_int(first + 1));
@@ -205,17 +205,27 @@ void read_process(const Statement& stmt, int first, StoredProcess& p) {
   p.figures.memory = static_cast<uint64_t>(stmt.column_int(first + 7));
   p.figures.read = stmt.column_double(first + 8);
   p.figures.write = stmt.column_double(first + 9);
+  p.figures.gpu = stmt.column_double(first + 10);
 }
 
-constexpr const char* kProcessColumns =
-    "s.rank, p.pid, p.start_time, p.name, p.user, p.command, s.cpu, s.memory, s.read, s.write"
-    " FROM process_samples s JOIN processes p ON p.id = s.process";
+// The columns and tables of the process queries. A file of schema version 2 or older, open
+// for reading while an older program records into it, has no gpu column: 0 stands for it.
+std::string process_columns(Database& db) {
+  bool has_gpu = db.query_int(
+                       "SELECT count(*) FROM pragma_table_info('process_samples')"
+                       " WHERE name = 'gpu'")
+                     .value_or(0) > 0;
+  return std::string(
+             "s.rank, p.pid, p.start_time, p.name, p.user, p.command, s.cpu, s.memory, s.read,"
+             " s.write, ") +
+         (has_gpu ? "s.gpu" : "0") + " FROM process_samples s JOIN processes p ON p.id = s.process";
+}
 
 }  // namespace
 
 std::vector<StoredProcess> Store::processes_at(int64_t t) {
   Statement stmt =
-      db_.prepare(std::string("SELECT ") + kProcessColumns + " WHERE s.t = ?1 ORDER BY s.rank");
+      db_.prepare("SELECT " + process_columns(db_) + " WHERE s.t = ?1 ORDER BY s.rank");
   stmt.bind(1, t);
   std::vector<StoredProcess> out;
   while (stmt && stmt.step() == SQLITE_ROW) {
@@ -227,7 +237,7 @@ std::vector<StoredProcess> Store::processes_at(int64_t t) {
 }
 
 Store::ProcessCursor Store::processes_between(int64_t from, int64_t to) {
-  Statement stmt = db_.prepare(std::string("SELECT s.t, ") + kProcessColumns +
+  Statement stmt = db_.prepare("SELECT s.t, " + process_columns(db_) +
                                " WHERE s.t >= ?1 AND s.t <= ?2 ORDER BY s.t, s.rank");
   stmt.bind(1, from).bind(2, to);
   return ProcessCursor(std::move(stmt));

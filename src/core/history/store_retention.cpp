@@ -24,6 +24,7 @@ struct ProcessAccumulator {
   double cpu = 0;
   double read = 0;
   double write = 0;
+  double gpu = 0;
   uint64_t memory = 0;
 };
 
@@ -57,7 +58,7 @@ bool Store::downsample_minute(int64_t minute) {
 
   Statement procs = db_.prepare(
       "SELECT s.process, s.cpu, s.memory, s.read, s.write, p.pid, p.start_time, p.name, p.user,"
-      " p.command FROM process_samples s JOIN processes p ON p.id = s.process"
+      " p.command, s.gpu FROM process_samples s JOIN processes p ON p.id = s.process"
       " WHERE s.t >= ?1 AND s.t < ?2");
   procs.bind(1, minute).bind(2, end);
   std::unordered_map<int64_t, ProcessFigures> figures;
@@ -77,6 +78,7 @@ bool Store::downsample_minute(int64_t minute) {
     a.memory = std::max(a.memory, static_cast<uint64_t>(procs.column_int(2)));
     a.read += procs.column_double(3);
     a.write += procs.column_double(4);
+    a.gpu += procs.column_double(10);
   }
   // Means over the minute's instants: a process seen in one instant of thirty counts for that.
   std::vector<ProcessFigures> all;
@@ -86,6 +88,7 @@ bool Store::downsample_minute(int64_t minute) {
     p.cpu = a.cpu / instants;
     p.read = a.read / instants;
     p.write = a.write / instants;
+    p.gpu = a.gpu / instants;
     p.memory = a.memory;
     all.push_back(std::move(p));
   }

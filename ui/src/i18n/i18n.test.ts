@@ -78,6 +78,11 @@ const PAGE_KEYS = [
   'connection.timeout',
   'connection.retrying',
   'connection.install',
+  // The graphics card view's list of the processes using the card.
+  'performance.gpu_processes',
+  'performance.gpu_processes_none',
+  'performance.gpu_process',
+  'performance.gpu_busy',
 ];
 // The recorded history's range control, graph notes and moment panel, defined by every language.
 const HISTORY_KEYS = Object.keys(en).filter((k) => k.startsWith('history.'));

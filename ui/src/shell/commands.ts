@@ -69,6 +69,8 @@ export interface Commands {
   get_batteries: { answer: BatteryData[] };
   // Graphics card, disks, network.
   get_gpu_informations: { answer: GpuInformations | null };
+  /** The processes using a graphics card now; busy over the interval since the previous call. */
+  get_gpu_processes: { answer: GpuProcess[] };
   get_disks: { answer: Disk[] };
   get_network: { answer: NetworkRecord[] };
   get_interfaces: { answer: string[] };

@@ -2,6 +2,7 @@ import { useTranslation } from 'react-i18next';
 import { DetailView } from './DetailView';
 import { seriesForView } from './past/series';
 import { FigureText } from './FigureText';
+import { GpuProcessList } from './GpuProcessList';
 import { shown } from './format';
 import type { GpuInformations } from '../../contract';
 import { usePerformance, useViewClock } from './store';
@@ -80,6 +81,7 @@ export function GpuView() {
           </RightColumn>
         </Figures>
       )}
+      {gpu && <GpuProcessList card={gpu.name} />}
     </DetailView>
   );
 }
