@@ -158,18 +158,6 @@ export interface ProcessGroups {
   other: number[];
 }
 
-/** One process's use of one graphics card (an entry of `get_gpu_processes`). */
-export interface GpuProcess {
-  pid: number;
-  card: string;
-  /** Percent of the interval, or null when the driver gives no busy counters (or no earlier
-   * reading exists yet). */
-  busy: number | null;
-  engines: Record<string, number>;
-  /** Bytes, or null when not given. */
-  memory: number | null;
-}
-
 /** The signals `signal_process` sends, by name. */
 export type SignalName = 'term' | 'kill' | 'stop' | 'cont' | 'hup' | 'int';
 

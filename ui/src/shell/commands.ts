@@ -57,8 +57,6 @@ export interface Commands {
   };
   /** Which app or service each process of the instant belongs to. */
   get_process_groups: { answer: ProcessGroups };
-  /** The processes that use a graphics card now, one entry per process and card. */
-  get_gpu_processes: { answer: GpuProcess[] };
   get_process_details: {
     args: { pid: string; start_ticks?: number | null };
     answer: ProcessDetails;
