@@ -7,6 +7,8 @@
 // -- includes: machine, processes
 #include "machine/commands.hpp"
 #include "processes/commands.hpp"
+// -- includes: process groups
+#include "groups/commands.hpp"
 // -- includes: hardware, storage, network
 #include "hardware/commands.hpp"
 #include "hardware/gpu_processes.hpp"
@@ -37,6 +39,8 @@ CommandTable core_commands() {
       {"signal_process", Runs::Inline, kArgsObject, signal_process_command, {}},
       {"get_process_details", Runs::Worker, kArgsObject, {}, get_process_details_command},
       {"get_cpu_informations", Runs::Worker, "", {}, get_cpu_informations_command},
+      // -- commands: process groups
+      {"get_process_groups", Runs::Worker, "", {}, get_process_groups_command},
       // -- commands: hardware, storage, network
       {"get_sensors", Runs::Inline, "", get_sensors_command, {}},
       {"get_batteries", Runs::Inline, "", get_batteries_command, {}},
