@@ -2,63 +2,51 @@
 // processes put in a control group named like a desktop app's scope show as one app, and the
 // app row's End, once confirmed, sends SIGTERM to both (each writes down that it got it).
 //
-// The machine's control groups are a hybrid hierarchy with no systemd: the test makes the
-// scope itself, as root, in the name=systemd hierarchy, and removes it afterwards.
+// The machine's control groups are a hybrid hierarchy with no systemd: the scope is made as
+// root in the name=systemd hierarchy (lib/app_cgroup.mjs) and removed afterwards.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { isRunning, start } from '../../harness/app.mjs';
-import { endedWithin, screenshots } from './lib/page.mjs';
-import { appScope } from './lib/app_scope.mjs';
+import { eventually, screenshots } from './lib/page.mjs';
+import { makeAppScope } from './lib/app_cgroup.mjs';
 
 const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
 
-// A process that ends on SIGTERM after writing "term" to its file, and waits for it meanwhile.
-const ON_TERM = `import signal, sys
+// A process that ends on SIGTERM after writing "term" to ended-<its pid> in the folder it is
+// given, and waits for it meanwhile.
+const ON_TERM = `import os, signal, sys
 def ended(*_):
-    open(sys.argv[1], 'w').write('term')
+    open(os.path.join(sys.argv[1], 'ended-%d' % os.getpid()), 'w').write('term')
     sys.exit(0)
 signal.signal(signal.SIGTERM, ended)
-print('ready', flush=True)
 while True:
     signal.pause()`;
 
-describe('the Apps view', () => {
+describe('the Apps view', { skip: process.getuid?.() !== 0 && 'making a control group needs root' }, () => {
   let app;
   let dir;
   let scope;
-  const children = [];
-  const exits = [];
-  const appId = `org.quorvane.Test${randomBytes(2).toString('hex')}`;
+  let pids = [];
+  const appId = `org.quorvane.AppsTest${randomBytes(2).toString('hex')}`;
   const key = `group:app:${appId}`;
 
   before(async () => {
     dir = mkdtempSync(join(tmpdir(), 'quorvane-apps-'));
     writeFileSync(join(dir, 'on_term.py'), ON_TERM);
-    scope = appScope(`app-gnome-${appId}-${process.pid}.scope`);
-    for (const n of [1, 2]) {
-      const child = spawn('/usr/bin/python3', [join(dir, 'on_term.py'), join(dir, `ended-${n}`)], {
-        stdio: ['ignore', 'pipe', 'ignore'],
-      });
-      children.push(child);
-      exits.push(new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal }))));
-      // In the scope only once it has set its handler.
-      await new Promise((resolve) => child.stdout.once('data', resolve));
-      scope.add(child.pid);
-    }
+    scope = await makeAppScope({ appId });
+    pids = await scope.spawnSleepers(2, ['/usr/bin/python3', join(dir, 'on_term.py'), dir]);
     app = await start();
     mkdirSync(screenshots, { recursive: true });
     await app.waitFor('return document.querySelectorAll("tbody tr.row").length >= 3', { timeoutMs: 20000 });
   });
 
   after(async () => {
-    for (const child of children) if (isRunning(child.pid)) child.kill('SIGKILL');
     await app?.close();
-    scope?.remove();
+    await scope?.cleanup();
     rmSync(dir, { recursive: true, force: true });
   });
 
@@ -75,12 +63,11 @@ describe('the Apps view', () => {
     assert.deepEqual(shown, [appId, 'app']);
     // Opened, it lists the two spawned processes.
     await app.click(await app.findElement(`${row} .twisty`));
-    const pids = children.map((c) => String(c.pid)).sort();
     await app.waitFor(
       `const tr = document.querySelector(arguments[0]);
        const under = []; for (let n = tr.nextElementSibling; n && n.getAttribute('aria-level') === '2'; n = n.nextElementSibling) under.push(n.dataset.pid);
        return JSON.stringify(under.sort()) === arguments[1];`,
-      { timeoutMs: 20000, args: [row, JSON.stringify(pids)] },
+      { timeoutMs: 20000, args: [row, JSON.stringify(pids.map(String).sort())] },
     );
     await app.screenshot(join(screenshots, 'processes-apps.png'));
 
@@ -109,10 +96,13 @@ describe('the Apps view', () => {
       `End all processes of “${appId}” (2)? Each is asked to quit; unsaved work may be lost.`,
     );
     await app.screenshot(join(screenshots, 'processes-apps-confirm.png'));
-    assert.ok(children.every((c) => isRunning(c.pid)), 'nothing is sent before the confirmation');
+    assert.ok(pids.every(isRunning), 'nothing is sent before the confirmation');
     await app.click(await app.findElement('[data-role="confirm-signal"] [data-role="confirm"]'));
-    for (const exit of exits) assert.deepEqual(await endedWithin(exit, 20000), { code: 0, signal: null });
-    for (const n of [1, 2]) assert.equal(readFileSync(join(dir, `ended-${n}`), 'utf8'), 'term');
+    // Each got SIGTERM and handled it (a SIGKILL would leave no file).
+    const files = pids.map((pid) => join(dir, `ended-${pid}`));
+    const ended = await eventually(() => files.every(existsSync) && !pids.some(isRunning), Boolean, { timeoutMs: 20000 });
+    assert.ok(ended, 'both processes handled SIGTERM and ended');
+    for (const file of files) assert.equal(readFileSync(file, 'utf8'), 'term');
     // The app leaves the view with its processes.
     await app.waitFor(`return document.querySelector(arguments[0]) === null`, { timeoutMs: 20000, args: [row] });
   });
