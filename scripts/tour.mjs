@@ -1,5 +1,6 @@
 // The screenshot tour: the real program on the fixture machine (tests/fixtures/machine-full,
-// with the fake NVML library), every page (the processes also as a tree) and every performance view, in English and in
+// with the fake NVML library and the icon theme of tests/fixtures/desktop-gnome-apps), every page
+// (the processes also as a tree, by app and with the GPU columns) and every performance view, in English and in
 // Arabic in the program's 800 x 600 window, in English in a 1280 x 800 one, and in English,
 // German, Russian and Arabic in the smallest window (640 x 480), saved as PNG files into
 // build/tour/ (or $QV_TOUR_DIR). It fails when the page wrote an error or a warning to its
@@ -337,7 +338,22 @@ async function main() {
   if (!existsSync(fixture)) throw new Error(`no fixture machine at ${fixture}`);
   mkdirSync(out, { recursive: true });
   for (const f of readdirSync(out)) if (f.endsWith('.png')) rmSync(join(out, f));
-  const env = { LANG: 'C.UTF-8', ...(withNvml ? { LD_LIBRARY_PATH: fakeNvml } : {}) };
+  const env = {
+    LANG: 'C.UTF-8',
+    // The Apps view's icons: the test theme of the desktop fixture, the system's after it.
+    XDG_DATA_DIRS: `${join(repoRoot, 'tests/fixtures/desktop-gnome-apps/usr/share')}:/usr/local/share:/usr/share`,
+    QUORVANE_ICON_THEME: 'quorvane-test',
+    // The NVIDIA card's processes for the GPU columns: firefox-esr computes and draws,
+    // systemd-resolve decodes video.
+    ...(withNvml
+      ? {
+          LD_LIBRARY_PATH: fakeNvml,
+          FAKE_NVML_COMPUTE: '2044:268435456',
+          FAKE_NVML_GRAPHICS: '2044:134217728',
+          FAKE_NVML_SAMPLES: '2044:30:0:0,588:0:0:4',
+        }
+      : {}),
+  };
   if (!withNvml) console.warn(`tour: no fake NVML library in ${fakeNvml}; the NVIDIA card is left out`);
   // A copy of the fixture whose counters move, so the graphs and shares show a working machine.
   const machine = liveMachine(fixture);

@@ -16,6 +16,20 @@ GdkPixbuf* load(GtkIconTheme* theme, const char* name, int size) {
   return pixbuf;
 }
 
+// The theme icons are looked up in: the desktop's, or the one QUORVANE_ICON_THEME names (the
+// tests' and the tour's theme, found like any other under $XDG_DATA_DIRS/icons). Made once and
+// kept for the program's life, as GTK keeps the default one.
+GtkIconTheme* icon_theme() {
+  static GtkIconTheme* const theme = [] {
+    const char* name = g_getenv("QUORVANE_ICON_THEME");
+    if (!name || !*name) return gtk_icon_theme_get_default();
+    GtkIconTheme* custom = gtk_icon_theme_new();
+    gtk_icon_theme_set_custom_theme(custom, name);
+    return custom;
+  }();
+  return theme;
+}
+
 // The last fallback: a grey rounded-off square, so the row keeps an icon of its size.
 GdkPixbuf* plain_square(int size) {
   GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, size, size);
@@ -50,9 +64,12 @@ std::optional<std::string> icon_png(std::string_view path, std::string_view quer
   g_free(unescaped);
   if (!request) return std::nullopt;
 
-  GtkIconTheme* theme = gtk_icon_theme_get_default();
+  GtkIconTheme* theme = icon_theme();
   GdkPixbuf* pixbuf = load(theme, request->name.c_str(), request->size);
   if (!pixbuf) pixbuf = load(theme, kGenericIconName, request->size);
+  // A chosen theme that lacks the generic icon (a test theme) borrows the desktop's.
+  if (!pixbuf && theme != gtk_icon_theme_get_default())
+    pixbuf = load(gtk_icon_theme_get_default(), kGenericIconName, request->size);
   if (!pixbuf) pixbuf = plain_square(request->size);
   // A theme may hold only a larger picture of the name: the page gets the size it asked for.
   if (gdk_pixbuf_get_width(pixbuf) != request->size ||

@@ -35,7 +35,16 @@ function sizeText(bytes) {
 describe('the GPU columns', { skip: !existsSync(fakeNvml) && 'no fake NVML library built' }, () => {
   let app;
   before(async () => {
-    app = await start({ sysroot: fixture, env: { LD_LIBRARY_PATH: fakeNvml } });
+    app = await start({
+      sysroot: fixture,
+      env: {
+        LD_LIBRARY_PATH: fakeNvml,
+        // firefox-esr (2044) computes and draws; systemd-resolve (588) only decodes video.
+        FAKE_NVML_COMPUTE: '2044:268435456',
+        FAKE_NVML_GRAPHICS: '2044:134217728',
+        FAKE_NVML_SAMPLES: '2044:30:0:0,588:0:0:4',
+      },
+    });
     mkdirSync(screenshots, { recursive: true });
     await app.waitFor('return document.querySelectorAll("tbody tr.row").length > 0', { timeoutMs: 30000 });
   });
@@ -70,6 +79,12 @@ describe('the GPU columns', { skip: !existsSync(fakeNvml) && 'no fake NVML libra
     for (const [pid, , gpuMemory] of shown.filter((r) => memory.has(r[0]))) {
       assert.equal(gpuMemory, sizeText(memory.get(pid)), `the GPU memory of ${pid}`);
     }
+    // The busy share, once the card has an earlier reading: firefox-esr's 30 %.
+    const busy = await app.waitFor(
+      `return [...document.querySelectorAll('tbody tr.row')].find((tr) => tr.dataset.pid === '2044')?.cells[2].textContent || null`,
+      { timeoutMs: 30000 },
+    );
+    assert.match(busy, /^\d+\.\d\d %$/);
     // A process that uses no card has empty cells, not zeros.
     const idle = shown.find((r) => !used.some((u) => String(u.pid) === r[0]));
     assert.deepEqual(idle?.slice(2), ['', '']);
