@@ -10,7 +10,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { isRunning, start } from '../../harness/app.mjs';
+import { isRunning, repoRoot, start } from '../../harness/app.mjs';
 import { eventually, screenshots } from './lib/page.mjs';
 import { makeAppScope } from './lib/app_cgroup.mjs';
 
@@ -105,5 +105,66 @@ describe('the Apps view', { skip: process.getuid?.() !== 0 && 'making a control 
     for (const file of files) assert.equal(readFileSync(file, 'utf8'), 'term');
     // The app leaves the view with its processes.
     await app.waitFor(`return document.querySelector(arguments[0]) === null`, { timeoutMs: 20000, args: [row] });
+  });
+});
+
+// The desktop fixture machine: its apps by their desktop files' names, each with its icon from the
+// fixture's icon theme, then the services and the other processes.
+describe('the Apps view on the desktop fixture machine', () => {
+  const fixture = join(repoRoot, 'tests/fixtures/desktop-gnome-apps');
+  let app;
+  before(async () => {
+    app = await start({
+      sysroot: fixture,
+      env: {
+        XDG_DATA_DIRS: `${join(fixture, 'usr/share')}:/usr/local/share:/usr/share`,
+        QUORVANE_ICON_THEME: 'quorvane-test',
+      },
+    });
+    mkdirSync(screenshots, { recursive: true });
+    await app.waitFor('return document.querySelectorAll("tbody tr.row").length > 0', { timeoutMs: 30000 });
+  });
+  after(() => app?.close());
+
+  test('shows each app with its name, icon and processes, then the services and the rest', async () => {
+    const groups = await app.executeAsync(`
+      const done = arguments[0];
+      window._9301 = (value) => done(value);
+      window._9302 = (error) => done({ error: String(error) });
+      window.__quorvane_post({ cmd: 'get_process_groups', callback: 9301, error: 9302 });`);
+    assert.ok(groups.apps?.length >= 3, `the fixture's apps: ${JSON.stringify(groups)}`);
+    await app.click(await app.findElement('[data-view="apps"]'));
+    // Top-level rows as [kind, name, count, icon drawn], every icon loaded first.
+    const rows = await app.waitFor(
+      `const rows = [...document.querySelectorAll('tbody tr.row[aria-level="1"]')];
+       const icons = [...document.querySelectorAll('tbody tr.row[data-group="app"] .app-icon')];
+       if (rows.length < arguments[0] || !icons.every((i) => i.tagName === 'IMG' && i.complete && i.naturalWidth > 0)) return null;
+       return rows.map((tr) => [tr.dataset.group, tr.cells[3].querySelector('.text').textContent,
+         Number(tr.querySelector('[data-role="group-count"]').textContent), tr.querySelector('img.app-icon')?.naturalWidth ?? 0]);`,
+      { timeoutMs: 30000, args: [groups.apps.length + 2] },
+    );
+    const apps = rows.filter((r) => r[0] === 'app');
+    assert.deepEqual(
+      apps.map((r) => [r[1], r[2]]).sort(),
+      groups.apps.map((a) => [a.name, a.pids.length]).sort(),
+    );
+    // The icons come at the size asked for (24 pixels), the missing ones as the generic icon.
+    assert.ok(apps.every((r) => r[3] === 24), JSON.stringify(apps));
+    assert.deepEqual(
+      rows.slice(-2).map((r) => r[0]),
+      ['services', 'other'],
+    );
+    const services = groups.services.reduce((n, s) => n + s.pids.length, 0);
+    assert.equal(rows.at(-2)[2], services);
+    // Opened, an app lists its processes by pid.
+    const first = groups.apps.find((a) => a.pids.length > 1) ?? groups.apps[0];
+    await app.click(await app.findElement(`tbody tr.row[data-pid="group:app:${first.id}"] .twisty`));
+    await app.waitFor(
+      `const tr = document.querySelector(arguments[0]);
+       const under = []; for (let n = tr.nextElementSibling; n && n.getAttribute('aria-level') === '2'; n = n.nextElementSibling) under.push(Number(n.dataset.pid));
+       return JSON.stringify(under.sort((a, b) => a - b)) === arguments[1];`,
+      { timeoutMs: 20000, args: [`tbody tr.row[data-pid="group:app:${first.id}"]`, JSON.stringify(first.pids)] },
+    );
+    await app.screenshot(join(screenshots, 'processes-apps-fixture.png'));
   });
 });
