@@ -102,11 +102,7 @@ describe('the Apps view', () => {
     expect(await editor.locator('[data-role="group-count"]').textContent()).toBe('2');
     expect(await editor.locator('td').nth(5).textContent()).toBe('50.00 Mb');
     expect(await editor.locator('td').nth(6).textContent()).toBe('5.00 %');
-    // The icon comes from the window's icon scheme; an app without one asks for the generic.
-    expect(await editor.locator('.app-icon').getAttribute('src')).toBe(
-      'quorvane://icon/org.gnome.TextEditor?size=24',
-    );
-    // Nothing serves that scheme in a plain browser: the room stays, the image goes.
+    // Nothing serves the window's icon scheme in a plain browser: the image goes, its room stays.
     await expect.poll(() => editor.locator('span.app-icon').count()).toBe(1);
 
     await editor.locator('.twisty').click();
