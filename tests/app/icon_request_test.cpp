@@ -18,7 +18,9 @@ class IconNames : public testing::TestWithParam<NameCase> {};
 TEST_P(IconNames, RefusesPathsAndOddBytes) {
   const auto request = parse_icon_request(GetParam().path, "");
   ASSERT_EQ(request.has_value(), GetParam().accepted) << GetParam().path;
-  if (request) EXPECT_EQ("/" + request->name, GetParam().path);
+  if (request) {
+    EXPECT_EQ("/" + request->name, GetParam().path);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -150,6 +150,13 @@ describe('the Apps view', () => {
     await page.locator('[data-role="search-toggle"]').click();
     await page.locator('[data-role="search-box"]').fill('helper');
     await expect.poll(() => outline(page)).toEqual(['Text Editor', '  editor-helper']);
+    // The app only places the match: it is no match itself, and is drawn as context.
+    expect(await appRow(page, 'Text Editor').getAttribute('class')).toContain('context');
+    // A group row is never found by what only the page keeps in it (its key, its pids).
+    await page.locator('[data-role="search-box"]').fill('group');
+    await expect.poll(() => page.locator('[data-empty="search"]').count()).toBe(1);
+    await page.locator('[data-role="search-box"]').fill('2051');
+    await expect.poll(() => outline(page)).toEqual(['Text Editor', '  editor-helper']);
     await page.locator('[data-role="search-box"]').fill('cpu>=1');
     await expect
       .poll(() => outline(page))
