@@ -53,14 +53,17 @@ describe('the Apps view', { skip: process.getuid?.() !== 0 && 'making a control 
   test('shows the two processes as one app, and ends both after the confirmation', async () => {
     await app.click(await app.findElement('[data-view="apps"]'));
     const row = `tbody tr.row[data-pid="${key}"]`;
-    // The app's id names it (no desktop file gives a name), with its two processes.
+    // One app row with its two processes (named as the groups name it: from a desktop file of
+    // its executable, else by its id).
     const shown = await app.waitFor(
       `const tr = document.querySelector(arguments[0]);
        return tr && tr.querySelector('[data-role="group-count"]').textContent === '2'
          ? [tr.cells[3].querySelector('.text').textContent, tr.dataset.group] : null;`,
       { timeoutMs: 30000, args: [row] },
     );
-    assert.deepEqual(shown, [appId, 'app']);
+    const [name, kind] = shown;
+    assert.equal(kind, 'app');
+    assert.ok(name !== '', 'the app row has a name');
     // Opened, it lists the two spawned processes.
     await app.click(await app.findElement(`${row} .twisty`));
     await app.waitFor(
@@ -93,7 +96,7 @@ describe('the Apps view', { skip: process.getuid?.() !== 0 && 'making a control 
     );
     assert.equal(
       text,
-      `End all processes of “${appId}” (2)? Each is asked to quit; unsaved work may be lost.`,
+      `End all processes of “${name}” (2)? Each is asked to quit; unsaved work may be lost.`,
     );
     await app.screenshot(join(screenshots, 'processes-apps-confirm.png'));
     assert.ok(pids.every(isRunning), 'nothing is sent before the confirmation');

@@ -159,13 +159,17 @@ TEST(Classify, TellsAppsSystemAndUserServicesAndTheRest) {
     ASSERT_TRUE(place) << c.cgroup;
     auto found = qv::groups::classify(*place);
     EXPECT_EQ(found.role, c.role) << c.cgroup;
-    if (c.role == UnitRole::App) EXPECT_EQ(found.app.id, c.name) << c.cgroup;
+    if (c.role == UnitRole::App) {
+      EXPECT_EQ(found.app.id, c.name) << c.cgroup;
+    }
     if (c.role == UnitRole::SystemService || c.role == UnitRole::UserService) {
       EXPECT_EQ(found.unit, c.name) << c.cgroup;
     }
     bool under_user = c.cgroup.starts_with(user + "/");
     EXPECT_EQ(found.user.has_value(), under_user) << c.cgroup;
-    if (under_user && found.user) EXPECT_EQ(*found.user, 1000u) << c.cgroup;
+    if (under_user && found.user) {
+      EXPECT_EQ(*found.user, 1000u) << c.cgroup;
+    }
   }
 }
 
