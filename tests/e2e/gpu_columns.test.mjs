@@ -87,7 +87,7 @@ describe('the GPU columns', { skip: !existsSync(fakeNvml) && 'no fake NVML libra
     assert.match(busy, /^\d+\.\d\d %$/);
     // A process that uses no card has empty cells, not zeros.
     const idle = shown.find((r) => !used.some((u) => String(u.pid) === r[0]));
-    assert.deepEqual(idle?.slice(2), ['', '']);
+    assert.deepEqual(idle?.slice(1), ['', '']);
     await app.screenshot(join(screenshots, 'processes-gpu.png'));
   });
 });
