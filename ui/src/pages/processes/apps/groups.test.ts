@@ -3,6 +3,8 @@
 import { describe, expect, it } from 'vitest';
 import type { ProcessGroups, ProcessRow } from '../../../contract';
 import { sortRows } from '../table/sorting';
+import { cellText, longestTexts } from '../table/cells';
+import { COLUMNS } from '../table/columns';
 import { ALL_EXPANDED, flattenTree, subtreeTotals } from '../tree/tree';
 import type { SortState } from '../types';
 import { groupInfo, appsTree } from './groups';
@@ -172,5 +174,15 @@ describe('groupTargets', () => {
       { pid: '100', start: 1000 },
       { pid: '101', start: null },
     ]);
+  });
+});
+
+describe('the cells of group rows', () => {
+  it('never show a group row’s key as a pid, nor size the PID column by it', () => {
+    const tree = appsTree(ROWS, GROUPS, BY_MEMORY, NAMES);
+    const groups = tree.rows.filter(isGroupRow);
+    expect(groups.map((r) => cellText('pid', r.pid))).toEqual(groups.map(() => ''));
+    const pid = COLUMNS.filter((c) => c.key === 'pid');
+    expect(longestTexts(pid, tree.rows)).toEqual(['100']);
   });
 });
