@@ -35,7 +35,7 @@ TEST(GnomeApps, GroupsEveryProcessByAppServiceOrNeither) {
   // alice's ~/.local/share, the Calculator's a link in Flatpak's exports.
   EXPECT_EQ(groups["apps"], apps);
 
-  const qv::Json services = qv::Json::parse(R"([
+  const qv::Json services = qv::Json::parse(R"json([
     {"unit": "cron.service", "description": "Regular background program processing daemon",
      "scope": "system", "pids": [512]},
     {"unit": "dbus.service", "description": "D-Bus System Message Bus", "scope": "system",
@@ -56,7 +56,7 @@ TEST(GnomeApps, GroupsEveryProcessByAppServiceOrNeither) {
     {"unit": "wireplumber.service", "description": null, "scope": "user", "pids": [1121]},
     {"unit": "xdg-desktop-portal.service", "description": "Portal service", "scope": "user",
      "pids": [1190]}
-  ])");
+  ])json");
   // getty@tty1 from its template getty@.service (%I filled in); tracker from alice's own copy
   // in ~/.config/systemd/user; wireplumber has no unit file.
   EXPECT_EQ(groups["services"], services);
