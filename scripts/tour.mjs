@@ -1,5 +1,6 @@
 // The screenshot tour: the real program on the fixture machine (tests/fixtures/machine-full,
-// with the fake NVML library), every page (the processes also as a tree) and every performance view, in English and in
+// with the fake NVML library and the icon theme of tests/fixtures/desktop-gnome-apps), every page
+// (the processes also as a tree, by app and with the GPU columns) and every performance view, in English and in
 // Arabic in the program's 800 x 600 window, in English in a 1280 x 800 one, and in English,
 // German, Russian and Arabic in the smallest window (640 x 480), saved as PNG files into
 // build/tour/ (or $QV_TOUR_DIR). It fails when the page wrote an error or a warning to its
@@ -93,6 +94,68 @@ async function tourRowActions(app, shoot) {
   await app.click(await app.findElement('[data-role="process-details"] header button'));
   await app.click(await app.findElement(`tbody tr[data-pid="${DETAILS_PID}"] td:nth-child(4)`));
   await app.waitFor('return document.querySelector("tbody tr[aria-selected=true]") === null', { timeoutMs: waitMs });
+}
+
+// Every app row's icon as the window served it from the fixture's icon theme (none left as the
+// empty box the page puts where an icon failed).
+const ICONS_LOADED = `
+  const rows = [...document.querySelectorAll('tbody tr.row[data-group="app"]')];
+  return rows.length > 0 && rows.every((tr) => {
+    const img = tr.querySelector('img.app-icon');
+    return img !== null && img.complete && img.naturalWidth > 0;
+  });`;
+
+// The processes by app, with the first app opened to show its processes, then closed again.
+async function tourApps(app, shoot) {
+  await app.click(await app.findElement('[data-view="apps"]'));
+  await app.waitFor(ICONS_LOADED, { timeoutMs: waitMs });
+  const twisty = await app.findElement('tbody tr.row[data-group="app"] .twisty');
+  await app.click(twisty);
+  await app.waitFor('return document.querySelector("tbody tr.row[data-group=app][aria-expanded=true]") !== null', {
+    timeoutMs: waitMs,
+  });
+  await app.waitFor(ICONS_LOADED, { timeoutMs: waitMs });
+  await shoot('processes-apps');
+  await app.click(await app.findElement('tbody tr.row[data-group="app"][aria-expanded="true"] .twisty'));
+}
+
+// Calls a command of the program as the page does; answers its answer, or throws its error.
+const CALL = `
+  const [cmd, args, done] = arguments;
+  const ok = 2000000000 + Math.floor(Math.random() * 1e6), fail = ok + 1;
+  window['_' + ok] = (value) => done({ value });
+  window['_' + fail] = (error) => done({ error: String(error) });
+  window.__quorvane_post({ cmd, callback: ok, error: fail, ...args });`;
+async function call(app, cmd, args = {}) {
+  const { value, error } = await app.executeAsync(CALL, [cmd, args]);
+  if (error !== undefined) throw new Error(`${cmd} answered an error: ${error}`);
+  return value;
+}
+
+// Sets the process table's columns in the settings file and loads the page again to show them.
+// The page's console lines until then are kept in `problems` first: the reload drops them.
+async function setTableValues(app, values, problems, language) {
+  for (const line of await app.execute('return window.__tourConsole?.splice(0) ?? []')) problems.push(`${language}: ${line}`);
+  const configs = await call(app, 'get_configs');
+  const section = Object.fromEntries(Object.entries(configs).filter(([k]) => k.startsWith('processes_')));
+  await call(app, 'set_processes_configs', { configs: { ...section, processes_table_values: values } });
+  await app.execute('window.__tourOldDocument = true; setTimeout(() => location.reload(), 0)');
+  await waitThroughReload(app, 'return !window.__tourOldDocument && document.querySelector("nav [data-page]") !== null');
+  await app.execute(HOOK);
+  await app.click(await app.findElement('nav [data-page="Proc"]'));
+  return section.processes_table_values;
+}
+
+// The table with the graphics cards' two columns turned on, then the columns as they were.
+async function tourGpuColumns(app, shoot, problems, language) {
+  const gpuColumns = ['user', 'pid', 'name', 'cpu_usage', 'memory', 'gpu_usage', 'gpu_memory'];
+  const before = await setTableValues(app, gpuColumns, problems, language);
+  await app.waitFor('return document.querySelectorAll("thead th").length === 7 && document.querySelectorAll("tbody tr.row").length > 0', {
+    timeoutMs: waitMs,
+  });
+  await shoot('processes-gpu');
+  await setTableValues(app, before, problems, language);
+  await app.waitFor('return document.querySelectorAll("tbody tr.row").length > 0', { timeoutMs: waitMs });
 }
 
 // What the CPU view's past graph shows once it has a few recorded samples: their times, its
@@ -265,7 +328,9 @@ async function tourLanguage(app, language, problems, samples = SAMPLES) {
         await app.click(await app.findElement('[data-view="tree"]'));
         await app.waitFor('return document.querySelector("table[data-view=tree] tbody tr.row[aria-level=\'2\']") !== null', { timeoutMs: waitMs });
         await shoot('processes-tree');
+        await tourApps(app, shoot);
         await app.click(await app.findElement('[data-view="list"]'));
+        await tourGpuColumns(app, shoot, problems, language);
       }
       continue;
     }
@@ -365,7 +430,19 @@ async function main() {
   const env = {
     LANG: 'C.UTF-8',
     XDG_STATE_HOME: stateHome,
-    ...(withNvml ? { LD_LIBRARY_PATH: fakeNvml } : {}),
+    // The Apps view's icons: the test theme of the desktop fixture, the system's after it.
+    XDG_DATA_DIRS: `${join(repoRoot, 'tests/fixtures/desktop-gnome-apps/usr/share')}:/usr/local/share:/usr/share`,
+    QUORVANE_ICON_THEME: 'quorvane-test',
+    // The NVIDIA card's processes for the GPU columns: firefox-esr computes and draws,
+    // systemd-resolve decodes video.
+    ...(withNvml
+      ? {
+          LD_LIBRARY_PATH: fakeNvml,
+          FAKE_NVML_COMPUTE: '2044:268435456',
+          FAKE_NVML_GRAPHICS: '2044:134217728',
+          FAKE_NVML_SAMPLES: '2044:30:0:0,588:0:0:4',
+        }
+      : {}),
   };
   if (!withNvml) console.warn(`tour: no fake NVML library in ${fakeNvml}; the NVIDIA card is left out`);
   // A copy of the fixture whose counters move, so the graphs and shares show a working machine.

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "icon_request.hpp"
+#include "icon_theme.hpp"
 #include "page_assets.hpp"
 
 namespace qv::app {
@@ -11,11 +13,12 @@ namespace {
 
 // The page loads nothing from outside the program: every fetch, script, style, font, frame and
 // form target is limited to the page's own origin (plus data: and blob: for images and fonts
-// the page makes itself). styled-components writes <style> elements, hence 'unsafe-inline'
+// the page makes itself, and the desktop's icons the window serves at quorvane://icon).
+// styled-components writes <style> elements, hence 'unsafe-inline'
 // for styles only.
 constexpr char kContentSecurityPolicy[] =
     "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
-    "img-src 'self' data: blob:; font-src 'self' data:; connect-src 'self'; "
+    "img-src 'self' quorvane://icon data: blob:; font-src 'self' data:; connect-src 'self'; "
     "object-src 'none'; frame-src 'none'; base-uri 'none'; form-action 'none'";
 
 void finish(WebKitURISchemeRequest* request, guint status, const char* reason, std::string body,
@@ -40,8 +43,36 @@ void finish(WebKitURISchemeRequest* request, guint status, const char* reason, s
   g_bytes_unref(bytes);
 }
 
+// Whether `uri` is one of the window's icons (quorvane://icon/<name>).
+bool is_icon_uri(const char* uri) {
+  GUri* parsed = uri ? g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr) : nullptr;
+  if (!parsed) return false;
+  bool ok = g_strcmp0(g_uri_get_scheme(parsed), kPageScheme) == 0 &&
+            g_strcmp0(g_uri_get_host(parsed), kIconHost) == 0 && g_uri_get_port(parsed) == -1 &&
+            g_uri_get_userinfo(parsed) == nullptr;
+  g_uri_unref(parsed);
+  return ok;
+}
+
+void serve_icon(WebKitURISchemeRequest* request, const char* uri) {
+  // The path and query as written: the name is unescaped once, where it is checked.
+  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_ENCODED, nullptr);
+  const char* query = g_uri_get_query(parsed);
+  auto png = icon_png(g_uri_get_path(parsed), query ? query : "");
+  g_uri_unref(parsed);
+  if (!png) {
+    finish(request, 400, "Bad Request", "not an icon name", "text/plain");
+    return;
+  }
+  finish(request, 200, "OK", std::move(*png), "image/png");
+}
+
 void serve(WebKitURISchemeRequest* request, gpointer) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
+  if (is_icon_uri(uri)) {
+    serve_icon(request, uri);
+    return;
+  }
   const PageAsset* asset = nullptr;
   if (is_page_uri(uri)) asset = find_page_asset(webkit_uri_scheme_request_get_path(request));
   if (!asset) {

@@ -107,8 +107,8 @@ describe('the keyboard', () => {
       'write_disk_speed',
     ]);
     expect(names).toContain('heatbar_color_ten');
-    // Four page buttons, reset, language, then 16 + 10 + 8 + 10 + 10 + 5 controls in the cards.
-    expect(names).toHaveLength(65);
+    // Four page buttons, reset, language, then 18 + 10 + 8 + 10 + 10 + 5 controls in the cards.
+    expect(names).toHaveLength(67);
     expect(stops.filter((f) => !f.ring)).toEqual([]);
 
     // Space ticks a focused checkbox.

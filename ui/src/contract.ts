@@ -131,6 +131,33 @@ export interface Disk {
  */
 export type ProcessRow = Readonly<Record<string, unknown>>;
 
+/** An app of `get_process_groups`: a desktop, Flatpak or snap app and its processes. */
+export interface AppGroup {
+  id: string;
+  /** The desktop file's name, else the app id. */
+  name: string;
+  /** An icon name of the desktop's icon theme, or null when no desktop file gives one. */
+  icon: string | null;
+  kind: 'desktop' | 'flatpak' | 'snap';
+  pids: number[];
+}
+
+/** A system service or a user manager's service of `get_process_groups`. */
+export interface ServiceGroup {
+  unit: string;
+  description: string | null;
+  scope: 'system' | 'user';
+  pids: number[];
+}
+
+/** The answer of `get_process_groups`: every pid of the instant once, in an app, a service or
+ * `other`. */
+export interface ProcessGroups {
+  apps: AppGroup[];
+  services: ServiceGroup[];
+  other: number[];
+}
+
 /** The signals `signal_process` sends, by name. */
 export type SignalName = 'term' | 'kill' | 'stop' | 'cont' | 'hup' | 'int';
 

@@ -47,6 +47,25 @@ const PAGE_KEYS = [
   'proc.collapse',
   'proc.subtree_total',
   'proc.subtree_processes',
+  // The Apps view, its app menu and confirmation, and the graphics-card columns.
+  'proc.view_apps',
+  ...[
+    'services',
+    'other',
+    'menu_label',
+    'subject',
+    'end_all',
+    'kill_all',
+    'confirm_end',
+    'confirm_kill',
+    'confirm_end_button',
+    'confirm_kill_button',
+    'cancel',
+  ].map((k) => `proc.apps.${k}`),
+  ...['gpu_usage', 'gpu_memory'].flatMap((k) => [
+    `proc.table_value_${k}`,
+    `processes_config.table_value_${k}`,
+  ]),
   // The connection to another machine (quorvane --ssh).
   'connection.connecting',
   'connection.lost',
@@ -187,13 +206,14 @@ describe('translations', () => {
   });
 
   it('Arabic has no Latin letters and Ukrainian and Russian only in borrowed names', () => {
-    // The search box's hint and its reasons quote the query words, the same in every language.
+    // The search box's hint and its reasons quote the query words, the same in every language;
+    // a {{value}} slot's name is no text.
     const texts = (code: 'ar' | 'uk' | 'ru') =>
       Object.entries(tables[code])
         .filter(
           ([key]) => !key.startsWith('navbar.search.needs_') && key !== 'navbar.search.syntax',
         )
-        .map(([, text]) => text);
+        .map(([, text]) => text.replace(/\{\{\w+\}\}/g, ''));
     expect(texts('ar').filter((t) => /[A-Za-z]/.test(t))).toEqual([]);
     const latinWords = (code: 'uk' | 'ru') =>
       [...new Set(texts(code).flatMap((t) => t.match(/[A-Za-z-]+/g) ?? []))].sort();

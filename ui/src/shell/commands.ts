@@ -25,6 +25,7 @@ import type {
   ProcessDetails,
   ProcessesAt,
   ProcessesConfig,
+  ProcessGroups,
   ProcessRow,
   SensorsConfig,
   SignalName,
@@ -54,6 +55,8 @@ export interface Commands {
     args: { pid: string; signal: SignalName; start_ticks?: number | null };
     answer: null;
   };
+  /** Which app or service each process of the instant belongs to. */
+  get_process_groups: { answer: ProcessGroups };
   get_process_details: {
     args: { pid: string; start_ticks?: number | null };
     answer: ProcessDetails;

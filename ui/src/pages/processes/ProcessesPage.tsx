@@ -3,7 +3,7 @@ import { useTranslation } from 'react-i18next';
 import { callCommand } from '../../shell/callCommand';
 import { usePageStore } from '../../shell/pageStore';
 import { EmptyNote } from '../../shell/EmptyNote';
-import type { ProcessRow, TotalUsage } from '../../contract';
+import type { ProcessGroups, ProcessRow, TotalUsage } from '../../contract';
 import { Spinner } from '../../shell/Spinner';
 import { usePolling } from '../../shell/usePolling';
 import { useSectionSettings } from '../../shell/useSectionSettings';
@@ -21,6 +21,11 @@ import { useTreeView } from './useTreeView';
 import { useSearchMarks } from './search/useSearchMarks';
 import { searchSettled } from './search/query';
 import { ViewBar } from './tree/ViewBar';
+import { useProcessView } from './tree/viewStore';
+import { gpuUseByPid, wantsGpu, withGpuUse } from './gpu/gpuRows';
+import { isGroupRow } from './apps/groupKey';
+import { useGroupActions } from './apps/useGroupActions';
+import { GRID_SELECTOR } from './table/ProcessTable';
 
 // Only object rows can be drawn; anything else in the answer is passed over.
 function toRows(answer: readonly ProcessRow[]): readonly ProcessRow[] | null {
@@ -69,6 +74,12 @@ export function ProcessesPage() {
   }
 
   const period = config.processes_update_time;
+  const tableValues = config.processes_table_values;
+  const chosenValues = useMemo(
+    () => (Array.isArray(tableValues) ? tableValues : []),
+    [tableValues],
+  );
+  const appsShown = useProcessView((s) => s.view) === 'apps';
   usePolling('get_processes', period, (answer) => {
     const next = toRows(answer);
     if (next) {
@@ -76,6 +87,30 @@ export function ProcessesPage() {
       if (!usePageStore.getState().connectionDown) setActing(true);
     } else console.error('Error fetching data:', 'the process list is not a list');
   });
+  // Which app or service each process belongs to, asked with the table only while the Apps view
+  // shows; and the graphics cards' use, only while a column or the Apps view shows it.
+  const [groups, setGroups] = useState<ProcessGroups | null>(null);
+  usePolling(
+    'get_process_groups',
+    period,
+    (answer) => setGroups(answer !== null && typeof answer === 'object' ? answer : null),
+    { stopped: !appsShown },
+  );
+  const gpuShown = appsShown || wantsGpu(chosenValues);
+  const [gpuAnswer, setGpuAnswer] = useState<readonly unknown[] | null>(null);
+  usePolling(
+    'get_gpu_processes',
+    period,
+    (answer) => setGpuAnswer(Array.isArray(answer) ? answer : []),
+    {
+      stopped: !gpuShown,
+    },
+  );
+  // The rows with the graphics cards' figures, merged by pid, while they are shown.
+  const merged = useMemo(
+    () => (gpuShown && gpuAnswer !== null ? withGpuUse(rows, gpuUseByPid(gpuAnswer)) : rows),
+    [rows, gpuShown, gpuAnswer],
+  );
   // A null answer sets the totals back to all null.
   // The same totals as before keep the state, so an unchanged answer redraws nothing.
   usePolling('get_total_usages', period, (answer) =>
@@ -84,13 +119,9 @@ export function ProcessesPage() {
 
   // Sorting runs only when the rows or the sort change, filtering only when the sorted list
   // or the search change; a redraw for a selection or a totals answer reuses both.
-  const sorted = useMemo(() => sortRows(rows, sort), [rows, sort]);
+  const sorted = useMemo(() => sortRows(merged, sort), [merged, sort]);
   const sums = useMemo(() => computeSums(rows), [rows]);
-  const tableValues = config.processes_table_values;
-  const columns = useMemo(
-    () => shownColumns(Array.isArray(tableValues) ? tableValues : [], rows),
-    [tableValues, rows],
-  );
+  const columns = useMemo(() => shownColumns(chosenValues, merged), [chosenValues, merged]);
 
   const onSort = useCallback((key: string) => setSort((s) => nextSort(s, key)), []);
   // The selection is a process: clicking its row again ends it.
@@ -99,8 +130,14 @@ export function ProcessesPage() {
     [],
   );
 
-  const view = useTreeView(sorted, search, columns, selection, setSelection);
+  const services = t('proc.apps.services');
+  const other = t('proc.apps.other');
+  const apps = useMemo(() => ({ groups, sort, services, other }), [groups, sort, services, other]);
+  const view = useTreeView(sorted, search, columns, selection, setSelection, apps);
   const { displayed, selected } = view;
+  // A group row of the Apps view can be selected (the keys open and close it) but is no
+  // process: the kill bar shows for processes only.
+  const processSelected = selected !== null && !isGroupRow(displayed[selected]);
 
   // Where the selected process is now. When a refresh no longer lists it, the filter hides it or
   // its node is closed, the selection ends for good (it does not come back with the row), and
@@ -114,7 +151,7 @@ export function ProcessesPage() {
   const shownSelection = selected === null ? null : selection;
 
   const onKill = () => {
-    if (selected === null || !acting) return;
+    if (selected === null || !processSelected || !acting) return;
     const row = displayed[selected];
     callCommand('kill_process', { process: row }).then(
       () => console.log('Killing process:', row),
@@ -138,29 +175,32 @@ export function ProcessesPage() {
   );
 
   const scroller = useRef<HTMLDivElement>(null);
+  const focusTable = useCallback(
+    () =>
+      scroller.current?.querySelector<HTMLElement>(GRID_SELECTOR)?.focus({ preventScroll: true }),
+    [],
+  );
+  const groupActions = useGroupActions({ displayed, rows, acting, scroller, focusTable });
   const actions = useRowActions({
     selection: shownSelection,
     setSelection,
     displayed,
     period,
-    killBar: selected !== null,
+    killBar: processSelected,
     acting,
     scroller,
     colors,
+    groupMenu: groupActions.openMenu,
+    groupEnd: groupActions.end,
   });
   return (
-    <PageArea
-      ref={scroller}
-      $killBar={selected !== null}
-      style={actions.style}
-      {...actions.handlers}
-    >
+    <PageArea ref={scroller} $killBar={processSelected} style={actions.style} {...actions.handlers}>
       {rows.length === 0 ? (
         <Spinner />
       ) : (
         <ViewBar
-          tree={view.treeMode}
-          onTree={view.setTreeMode}
+          mode={view.mode}
+          onMode={view.setMode}
           onExpandAll={view.onExpandAll}
           onCollapseAll={view.onCollapseAll}
           background={colors.headBackground}
@@ -186,7 +226,7 @@ export function ProcessesPage() {
       {rows.length > 0 && displayed.length === 0 && (
         <EmptyNote role="search" text={t('proc.no_match')} />
       )}
-      {selected !== null && shownSelection !== null && (
+      {selected !== null && processSelected && shownSelection !== null && (
         <KillBar
           pid={shownSelection}
           name={rowName(displayed[selected])}
@@ -198,6 +238,7 @@ export function ProcessesPage() {
         />
       )}
       {actions.overlays}
+      {groupActions.overlays}
     </PageArea>
   );
 }

@@ -152,6 +152,28 @@ export const Table = styled.table`
   .twisty.leaf {
     cursor: default;
   }
+  /* The Apps view's group rows: an app's icon before its name, the number of processes after
+     it, both no taller than the text so the row stays as high as the others. */
+  tr.row.group > td {
+    font-weight: 600;
+  }
+  .app-icon {
+    flex: none;
+    width: 1.25em;
+    height: 1.25em;
+    margin-right: 6px;
+    object-fit: contain;
+  }
+  .count {
+    flex: none;
+    margin-left: 6px;
+    padding: 0 6px;
+    border-radius: 8px;
+    font-size: 0.85em;
+    line-height: 1.25;
+    font-weight: normal;
+    background: color-mix(in srgb, var(--body-fg) 15%, transparent);
+  }
   /* The arrow, a triangle of borders: pointing right on a closed node, down on an open one. A
      class flips it, so a row that shows another node redraws no icon. */
   .caret {

@@ -18,7 +18,7 @@ const ROWS: ProcessRow[] = [
   { pid: '11', ppid: '1', name: 'cron' },
 ];
 
-beforeEach(() => useProcessView.setState({ tree: true, expansion: ALL_EXPANDED }));
+beforeEach(() => useProcessView.setState({ view: 'tree', expansion: ALL_EXPANDED }));
 
 function drawTree(selection: Selection) {
   const setSelection = vi.fn<(s: Selection) => void>();

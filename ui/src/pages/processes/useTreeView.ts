@@ -13,8 +13,21 @@ import {
   type Expansion,
   type ProcessTree,
 } from './tree/tree';
-import type { ProcessRow } from '../../contract';
+import type { ProcessGroups, ProcessRow } from '../../contract';
 import { useProcessView } from './tree/viewStore';
+import { appsTree } from './apps/groups';
+import { isGroupRow } from './apps/groupKey';
+import type { SortState } from './types';
+
+/** What the Apps view is built from besides the rows. */
+export interface AppsInput {
+  /** The last answer of `get_process_groups`, or null before the first. */
+  groups: ProcessGroups | null;
+  sort: SortState;
+  /** The names of the two fixed groups, in the page's language. */
+  services: string;
+  other: string;
+}
 
 // The index in the tree of the process a selection names, or -1.
 function indexOf(tree: ProcessTree, selection: Selection): number {
@@ -22,9 +35,10 @@ function indexOf(tree: ProcessTree, selection: Selection): number {
 }
 
 /**
- * The displayed rows, as a list or a tree, from the sorted rows and the search: in the list the
+ * The displayed rows, as a list, a tree or by app, from the sorted rows and the search: in the list the
  * rows that pass the search; in the tree the processes nested under their parents (siblings in
- * the sort's order), the matches with their ancestors, the closed nodes' subtrees left out.
+ * the sort's order), the matches with their ancestors, the closed nodes' subtrees left out; by
+ * app the same with each app's, service's and group's row above its processes (appsTree).
  * Also the selected position in them, and the handlers of the tree's and the keyboard's moves.
  */
 export function useTreeView(
@@ -33,25 +47,48 @@ export function useTreeView(
   columns: readonly Column[],
   selection: Selection,
   setSelection: (selection: Selection) => void,
+  apps: AppsInput | null = null,
 ) {
-  const treeMode = useProcessView((s) => s.tree);
-  const setTreeMode = useProcessView((s) => s.setTree);
-  const storedExpansion = useProcessView((s) => s.expansion);
-  const setStoredExpansion = useProcessView((s) => s.setExpansion);
+  const mode = useProcessView((s) => s.view);
+  const setMode = useProcessView((s) => s.setView);
+  const treeMode = mode !== 'list';
+  const appsMode = mode === 'apps';
+  const storedExpansion = useProcessView((s) => (appsMode ? s.appsExpansion : s.expansion));
+  const setStoredExpansion = useProcessView((s) =>
+    appsMode ? s.setAppsExpansion : s.setExpansion,
+  );
   // Under a search the tree opens every node afresh for each new text, so that every match
   // shows; the nodes opened and closed without a search come back once it is cleared.
-  const [searchExpansion, setSearchExpansion] = useState({ search: '', expansion: ALL_EXPANDED });
+  const [searchExpansion, setSearchExpansion] = useState({
+    search: '',
+    mode,
+    expansion: ALL_EXPANDED,
+  });
   const expansion =
     search === ''
       ? storedExpansion
-      : searchExpansion.search === search
+      : searchExpansion.search === search && searchExpansion.mode === mode
         ? searchExpansion.expansion
         : ALL_EXPANDED;
 
   // Filtering runs only when the sorted list or the search change, the tree only when the
   // sorted list, the search or the open nodes change.
-  const predicate = useMemo(() => searchPredicate(search), [search]);
-  const tree = useMemo(() => (treeMode ? buildTree(sorted) : null), [treeMode, sorted]);
+  // In the Apps view a group row is kept by its processes that match, never by itself: the search
+  // finds processes and shows them with their app.
+  const predicate = useMemo(() => {
+    const test = searchPredicate(search);
+    if (test === null || !appsMode) return test;
+    return (row: ProcessRow) => !isGroupRow(row) && test(row);
+  }, [search, appsMode]);
+  const groups = apps?.groups ?? null;
+  const sort = apps?.sort ?? null;
+  const servicesName = apps?.services ?? '';
+  const otherName = apps?.other ?? '';
+  const tree = useMemo(() => {
+    if (mode === 'tree') return buildTree(sorted);
+    if (mode !== 'apps' || sort === null) return null;
+    return appsTree(sorted, groups, sort, { services: servicesName, other: otherName });
+  }, [mode, sorted, groups, sort, servicesName, otherName]);
   const flat = useMemo(
     () => (tree ? flattenTree(tree, expansion, predicate) : null),
     [tree, expansion, predicate],
@@ -65,16 +102,16 @@ export function useTreeView(
 
   // The handlers read the latest draw through a ref, so they stay the same functions from one
   // refresh to the next and the rows need not redraw for them.
-  const latest = useRef({ tree, flat, expansion, selection, search, displayed });
+  const latest = useRef({ tree, flat, expansion, selection, search, displayed, mode });
   useLayoutEffect(() => {
-    latest.current = { tree, flat, expansion, selection, search, displayed };
+    latest.current = { tree, flat, expansion, selection, search, displayed, mode };
   });
 
   const changeExpansion = useCallback(
     (next: Expansion) => {
-      const { search: text } = latest.current;
+      const { search: text, mode: shown } = latest.current;
       if (text === '') setStoredExpansion(next);
-      else setSearchExpansion({ search: text, expansion: next });
+      else setSearchExpansion({ search: text, mode: shown, expansion: next });
     },
     [setStoredExpansion],
   );
@@ -127,8 +164,8 @@ export function useTreeView(
   );
 
   return {
-    treeMode,
-    setTreeMode,
+    mode,
+    setMode,
     displayed,
     selected,
     treeView,

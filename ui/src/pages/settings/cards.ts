@@ -122,7 +122,15 @@ export const CARDS: CardSpec[] = [
 /** The process-table fields of the column boxes: the left column, then the right. */
 export const COLUMN_FIELDS: [string[], string[]] = [
   ['user', 'pid', 'ppid', 'name', 'state', 'memory'],
-  ['cpu_usage', 'read_disk_usage', 'write_disk_usage', 'read_disk_speed', 'write_disk_speed'],
+  [
+    'cpu_usage',
+    'read_disk_usage',
+    'write_disk_usage',
+    'read_disk_speed',
+    'write_disk_speed',
+    'gpu_usage',
+    'gpu_memory',
+  ],
 ];
 
 /** The languages of the selector, in order: value and shown text. */

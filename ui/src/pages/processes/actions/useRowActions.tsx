@@ -21,6 +21,7 @@ import { revealRow } from '../table/useTableKeys';
 import { processKey, type Selection } from '../selection';
 import type { ProcessRow, SignalName } from '../../../contract';
 import { useActionKeys } from './useActionKeys';
+import { isGroupKey } from '../apps/groupKey';
 
 interface Options {
   selection: Selection;
@@ -34,6 +35,10 @@ interface Options {
   /** The page's scrolling area, which holds the table. */
   scroller: RefObject<HTMLDivElement | null>;
   colors: TableColors;
+  /** A group row of the Apps view (isGroupKey): its menu at a point or beside its row, and
+   * Delete on it. Such a row has no details and no signals of its own. */
+  groupMenu?: (key: string, at: { x: number; y: number } | null) => void;
+  groupEnd?: (key: string) => void;
 }
 
 interface MenuAt {
@@ -59,7 +64,7 @@ function rowElement(area: HTMLElement | null, pid: string): Element | undefined 
  * Sends `signal` to the process, with its start: a pid that now names another process is
  * refused. The next refresh of the table shows what it did.
  */
-function sendSignal({ pid, start }: ProcessIdentity, signal: SignalName) {
+export function sendSignal({ pid, start }: ProcessIdentity, signal: SignalName) {
   callCommand('signal_process', { pid, signal, start_ticks: start }).then(
     () => console.log('Signal sent:', signal, pid),
     (error: unknown) => console.error('Failed to signal process:', error),
@@ -79,6 +84,7 @@ function rowPid(event: MouseEvent): string | null {
  */
 export function useRowActions(o: Options) {
   const { selection, setSelection, displayed, period, killBar, acting, scroller, colors } = o;
+  const { groupMenu, groupEnd } = o;
   const [menu, setMenu] = useState<MenuAt | null>(null);
   // A menu open when the connection is lost closes; one opened after it has no signals.
   const [wasActing, setWasActing] = useState(acting);
@@ -104,6 +110,10 @@ export function useRowActions(o: Options) {
   // open menu stays where it is.
   const openMenu = useCallback(
     (pid: string) => {
+      if (isGroupKey(pid)) {
+        groupMenu?.(pid, null);
+        return;
+      }
       const area = scroller.current;
       const table = area?.querySelector<HTMLTableElement>('table');
       const position = shown.current.findIndex((r) => processKey(r) === pid);
@@ -116,7 +126,7 @@ export function useRowActions(o: Options) {
         m?.pid === pid ? m : { pid, start: rowStart(row), name: rowName(row), at: null },
       );
     },
-    [scroller],
+    [scroller, groupMenu],
   );
   // The row is drawn at the latest a few frames after the scroll; a process that left the list
   // meanwhile gets its menu mid-page.
@@ -155,12 +165,15 @@ export function useRowActions(o: Options) {
     setDetails(null);
     focusTable();
   }, [focusTable]);
-  const openDetails = useCallback((pid: string) => setDetails(identityOf(shown.current, pid)), []);
+  const openDetails = useCallback((pid: string) => {
+    if (!isGroupKey(pid)) setDetails(identityOf(shown.current, pid));
+  }, []);
   const end = useCallback(
     (pid: string) => {
-      if (acting) sendSignal(identityOf(shown.current, pid), 'term');
+      if (isGroupKey(pid)) groupEnd?.(pid);
+      else if (acting) sendSignal(identityOf(shown.current, pid), 'term');
     },
-    [acting],
+    [acting, groupEnd],
   );
   const clearSelection = useCallback(() => setSelection(null), [setSelection]);
 
@@ -193,6 +206,13 @@ export function useRowActions(o: Options) {
     (event: MouseEvent) => {
       menuPress.current = true;
       const pid = rowPid(event);
+      if (pid !== null && isGroupKey(pid)) {
+        event.preventDefault();
+        setSelection(pid);
+        setMenu(null);
+        groupMenu?.(pid, { x: event.clientX, y: event.clientY });
+        return;
+      }
       if (pid !== null) {
         event.preventDefault();
         setSelection(pid);
@@ -211,14 +231,14 @@ export function useRowActions(o: Options) {
       event.preventDefault();
       if (selection !== null) openMenu(selection);
     },
-    [selection, setSelection, openMenu, displayed],
+    [selection, setSelection, openMenu, displayed, groupMenu],
   );
 
   // Its two clicks selected and unselected the row: the double click selects it again.
   const onDoubleClick = useCallback(
     (event: MouseEvent) => {
       const pid = rowPid(event);
-      if (pid === null) return;
+      if (pid === null || isGroupKey(pid)) return;
       setSelection(pid);
       openDetails(pid);
     },

@@ -26,6 +26,7 @@ import { TREE_INDENT, TWISTY_WIDTH } from '../styles';
 import { TreeCell, sameLine, totalsTitle, type TreeLabels } from '../tree/TreeCell';
 import type { TreeLine, TreeLines } from '../tree/tree';
 import { useTableKeys } from './useTableKeys';
+import { groupInfo } from '../apps/groups';
 
 /** The table drawn as a tree: how each displayed row sits in it. */
 export interface TreeView {
@@ -327,7 +328,22 @@ function sameRow(a: RowProps, b: RowProps): boolean {
     a.onToggle === b.onToggle &&
     a.labels === b.labels &&
     sameLine(a.line, b.line) &&
+    sameGroup(a.row, b.row) &&
     ((a.row === b.row && a.sums === b.sums) || sameCells(a.columns, a, b))
+  );
+}
+
+// A group row of the Apps view also shows its icon and its number of processes.
+function sameGroup(a: ProcessRow, b: ProcessRow): boolean {
+  const x = groupInfo(a);
+  const y = groupInfo(b);
+  if (x === y) return true;
+  return (
+    x !== null &&
+    y !== null &&
+    x.icon === y.icon &&
+    x.description === y.description &&
+    x.pids.length === y.pids.length
   );
 }
 
@@ -347,7 +363,10 @@ const BodyRow = memo(function BodyRow({
   onToggle,
   labels,
 }: RowProps) {
-  const className = `row${selected ? ' selected' : ''}${line && !line.match ? ' context' : ''}`;
+  const group = groupInfo(row);
+  const className = `row${selected ? ' selected' : ''}${line && !line.match ? ' context' : ''}${
+    group ? ' group' : ''
+  }`;
   return (
     <tr
       ref={rowRef}
@@ -356,6 +375,7 @@ const BodyRow = memo(function BodyRow({
       role="row"
       aria-label={rowLabel(columns, headers, row)}
       data-pid={processKey(row) ?? undefined}
+      data-group={group?.kind}
       aria-rowindex={position + 2}
       aria-selected={selected}
       aria-level={line ? line.depth + 1 : undefined}
@@ -376,6 +396,7 @@ const BodyRow = memo(function BodyRow({
                 position={position}
                 onToggle={onToggle}
                 labels={labels}
+                group={groupInfo(row)}
               />
             </td>
           );

@@ -2,11 +2,19 @@ import type { Column } from './columns';
 import { shadeAmount } from './shading';
 import type { Sums } from './sums';
 import type { ProcessRow } from '../../../contract';
+import { isGroupKey } from '../apps/groupKey';
 
-/** The text of a body cell: CPU cells always end in " %", others are empty for null. */
+/**
+ * The text of a body cell: CPU cells always end in " %", graphics-card ones when they have a
+ * figure (a process that uses no card shows an empty cell); others are empty for null.
+ */
 export function cellText(key: string, value: unknown): string {
+  // A group row of the Apps view has a key in place of a pid, which is no one's to read.
+  if (key === 'pid' && typeof value === 'string' && isGroupKey(value)) return '';
   const text = value == null ? '' : String(value);
-  return key === 'cpu_usage' ? `${text} %` : text;
+  if (key === 'cpu_usage') return `${text} %`;
+  if (key === 'gpu_usage' && text !== '') return `${text} %`;
+  return text;
 }
 
 /**
@@ -21,7 +29,8 @@ export function longestTexts(columns: readonly Column[], rows: readonly ProcessR
     let length = -1;
     for (const row of rows) {
       const value = row[c.key];
-      const n = value == null ? 0 : String(value).length;
+      const n =
+        value == null || (c.key === 'pid' && isGroupKey(String(value))) ? 0 : String(value).length;
       if (n > length) {
         length = n;
         longest = value;

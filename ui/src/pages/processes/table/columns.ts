@@ -34,6 +34,8 @@ export const COLUMNS: readonly Column[] = [
   column('write_disk_usage', 'size', 'write'),
   column('read_disk_speed', 'size', 'read'),
   column('write_disk_speed', 'size', 'write'),
+  column('gpu_usage', 'decimal', 'none'),
+  column('gpu_memory', 'size', 'none'),
 ];
 
 const BY_KEY = new Map(COLUMNS.map((c) => [c.key, c]));

@@ -1,4 +1,6 @@
 import { TREE_INDENT } from '../styles';
+import { AppIcon } from '../apps/AppIcon';
+import type { GroupInfo } from '../apps/groups';
 import { subtreeText } from './subtreeText';
 import type { SubtreeTotals, TreeLine } from './tree';
 
@@ -31,7 +33,9 @@ function sameTotals(a: SubtreeTotals | null, b: SubtreeTotals | null): boolean {
     a.read === b.read &&
     a.write === b.write &&
     a.readSpeed === b.readSpeed &&
-    a.writeSpeed === b.writeSpeed
+    a.writeSpeed === b.writeSpeed &&
+    a.gpu === b.gpu &&
+    a.gpuMemory === b.gpuMemory
   );
 }
 
@@ -54,6 +58,8 @@ interface Props {
   position: number;
   onToggle: (position: number) => void;
   labels: TreeLabels;
+  /** In the Apps view, the group a group row stands for: its icon and its count show. */
+  group?: GroupInfo | null;
 }
 
 /**
@@ -61,8 +67,11 @@ interface Props {
  * (a click on it does not select the row), then the text, cut with an ellipsis. Its words come
  * from the table, translated once for all the rows.
  */
-export function TreeCell({ text, line, position, onToggle, labels }: Props) {
-  const title = line.totals ? `${text}\n${labels.processes}: ${line.totals.processes}` : text;
+export function TreeCell({ text, line, position, onToggle, labels, group = null }: Props) {
+  const described = group?.description ? `${text}\n${group.description}` : text;
+  const title = line.totals
+    ? `${described}\n${labels.processes}: ${line.totals.processes}`
+    : described;
   return (
     <div className="tree" style={{ paddingLeft: line.depth * TREE_INDENT }}>
       {line.hasChildren ? (
@@ -83,9 +92,15 @@ export function TreeCell({ text, line, position, onToggle, labels }: Props) {
       ) : (
         <span className="twisty leaf" aria-hidden="true" />
       )}
+      {group?.kind === 'app' && <AppIcon name={group.icon} />}
       <div className="text" title={title}>
         {text}
       </div>
+      {group && (
+        <span className="count" data-role="group-count">
+          {group.pids.length}
+        </span>
+      )}
     </div>
   );
 }

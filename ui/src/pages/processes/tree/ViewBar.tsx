@@ -1,9 +1,16 @@
 import { useTranslation } from 'react-i18next';
 import { ViewBarArea, ViewButton } from '../styles';
+import type { ViewMode } from './viewStore';
+
+const VIEWS: ReadonlyArray<[ViewMode, 'proc.view_list' | 'proc.view_tree' | 'proc.view_apps']> = [
+  ['list', 'proc.view_list'],
+  ['tree', 'proc.view_tree'],
+  ['apps', 'proc.view_apps'],
+];
 
 interface Props {
-  tree: boolean;
-  onTree: (tree: boolean) => void;
+  mode: ViewMode;
+  onMode: (mode: ViewMode) => void;
   onExpandAll: () => void;
   onCollapseAll: () => void;
   /** The colours of the table's header, for the chosen and hovered buttons. */
@@ -11,10 +18,13 @@ interface Props {
   foreground: string;
 }
 
-/** The switch between the list and the tree above the table, and in the tree its two buttons. */
+/**
+ * The switch between the list, the tree and the apps above the table, and in the tree and the
+ * apps their two buttons.
+ */
 export function ViewBar({
-  tree,
-  onTree,
+  mode,
+  onMode,
   onExpandAll,
   onCollapseAll,
   background,
@@ -25,28 +35,21 @@ export function ViewBar({
   return (
     <ViewBarArea data-role="view-bar">
       <div role="group" aria-label={t('proc.view')} style={{ display: 'flex', gap: 2 }}>
-        <ViewButton
-          {...colors}
-          type="button"
-          data-view="list"
-          $on={!tree}
-          aria-pressed={!tree}
-          onClick={() => onTree(false)}
-        >
-          {t('proc.view_list')}
-        </ViewButton>
-        <ViewButton
-          {...colors}
-          type="button"
-          data-view="tree"
-          $on={tree}
-          aria-pressed={tree}
-          onClick={() => onTree(true)}
-        >
-          {t('proc.view_tree')}
-        </ViewButton>
+        {VIEWS.map(([view, label]) => (
+          <ViewButton
+            key={view}
+            {...colors}
+            type="button"
+            data-view={view}
+            $on={mode === view}
+            aria-pressed={mode === view}
+            onClick={() => onMode(view)}
+          >
+            {t(label)}
+          </ViewButton>
+        ))}
       </div>
-      {tree && (
+      {mode !== 'list' && (
         <>
           <ViewButton
             {...colors}

@@ -1,7 +1,7 @@
 import type { SubtreeTotals } from './tree';
 
 // Sizes as the table writes them: two decimals and the largest unit that keeps a whole part.
-function sizeText(kb: number): string {
+export function sizeText(kb: number): string {
   if (kb >= 1024 * 1024) return `${(kb / 1024 / 1024).toFixed(2)} Gb`;
   if (kb >= 1024) return `${(kb / 1024).toFixed(2)} Mb`;
   if (kb >= 1) return `${kb.toFixed(2)} Kb`;
@@ -26,6 +26,10 @@ export function subtreeText(key: string, totals: SubtreeTotals): string | null {
       return `${sizeText(totals.readSpeed)}/s`;
     case 'write_disk_speed':
       return `${sizeText(totals.writeSpeed)}/s`;
+    case 'gpu_usage':
+      return `${totals.gpu.toFixed(2)} %`;
+    case 'gpu_memory':
+      return sizeText(totals.gpuMemory);
     default:
       return null;
   }

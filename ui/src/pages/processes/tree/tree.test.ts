@@ -182,6 +182,8 @@ describe('the process tree', () => {
       write: 10,
       readSpeed: 2.5,
       writeSpeed: 0,
+      gpu: 0,
+      gpuMemory: 0,
     });
     expect(subtreeTotals(tree, 1)).toMatchObject({ processes: 2, memory: 0, cpu: 0 });
     // A collapsed node carries its subtree's totals, counted over the whole subtree even
@@ -221,6 +223,8 @@ describe('subtreeText', () => {
     write: 0.5,
     readSpeed: 2048,
     writeSpeed: 0,
+    gpu: 37.5,
+    gpuMemory: 256 * 1024,
   };
   it.each<[string, string | null]>([
     ['memory', '1.50 Gb'],
@@ -229,6 +233,8 @@ describe('subtreeText', () => {
     ['write_disk_usage', '512.00 B'],
     ['read_disk_speed', '2.00 Mb/s'],
     ['write_disk_speed', '0.00 B/s'],
+    ['gpu_usage', '37.50 %'],
+    ['gpu_memory', '256.00 Mb'],
     ['name', null], // columns without a sum
     ['pid', null],
   ])('%s', (key, text) => {

@@ -1,5 +1,6 @@
 import { orZero, parseDecimal, sizeInKb } from '../search/parse';
 import { processKey } from '../selection';
+import { isGroupRow } from '../apps/groupKey';
 import type { ProcessRow } from '../../../contract';
 
 /**
@@ -136,6 +137,9 @@ export interface SubtreeTotals {
   write: number;
   readSpeed: number;
   writeSpeed: number;
+  /** Percent of the graphics cards, and their memory in kilobytes. */
+  gpu: number;
+  gpuMemory: number;
 }
 
 /** Sums the figures of the node at `index` and of everything below it. */
@@ -148,11 +152,16 @@ export function subtreeTotals(tree: ProcessTree, index: number): SubtreeTotals {
     write: 0,
     readSpeed: 0,
     writeSpeed: 0,
+    gpu: 0,
+    gpuMemory: 0,
   };
   const stack = [index];
   while (stack.length > 0) {
     const i = stack.pop()!;
     const row = tree.rows[i];
+    for (let k = tree.childStart[i]; k < tree.childStart[i + 1]; k++) stack.push(tree.childList[k]);
+    // An app's or a service's row already holds its processes' sums: only processes count.
+    if (isGroupRow(row)) continue;
     totals.processes += 1;
     totals.memory += orZero(sizeInKb(row.memory));
     totals.cpu += orZero(parseDecimal(row.cpu_usage));
@@ -160,7 +169,8 @@ export function subtreeTotals(tree: ProcessTree, index: number): SubtreeTotals {
     totals.write += orZero(sizeInKb(row.write_disk_usage));
     totals.readSpeed += orZero(sizeInKb(row.read_disk_speed));
     totals.writeSpeed += orZero(sizeInKb(row.write_disk_speed));
-    for (let k = tree.childStart[i]; k < tree.childStart[i + 1]; k++) stack.push(tree.childList[k]);
+    totals.gpu += orZero(parseDecimal(row.gpu_usage));
+    totals.gpuMemory += orZero(sizeInKb(row.gpu_memory));
   }
   return totals;
 }

@@ -1,21 +1,28 @@
 import { create } from 'zustand';
-import { ALL_EXPANDED, type Expansion } from './tree';
+import { ALL_COLLAPSED, ALL_EXPANDED, type Expansion } from './tree';
+
+/** The table's three views: every process, the processes under their parents, or by app. */
+export type ViewMode = 'list' | 'tree' | 'apps';
 
 /**
- * How the process table is shown: as a list or as a tree, and which tree nodes are open. It
- * lives as long as the program, outside the page, so leaving the page and coming back keeps it;
- * it is never written to the settings file.
+ * How the process table is shown: as a list, a tree or by app, and which nodes of the tree and
+ * of the Apps view are open (apps start closed). It lives as long as the program, outside the
+ * page, so leaving the page and coming back keeps it; it is never written to the settings file.
  */
 interface ProcessView {
-  tree: boolean;
+  view: ViewMode;
   expansion: Expansion;
-  setTree: (tree: boolean) => void;
+  appsExpansion: Expansion;
+  setView: (view: ViewMode) => void;
   setExpansion: (expansion: Expansion) => void;
+  setAppsExpansion: (expansion: Expansion) => void;
 }
 
 export const useProcessView = create<ProcessView>()((set) => ({
-  tree: false,
+  view: 'list',
   expansion: ALL_EXPANDED,
-  setTree: (tree) => set({ tree }),
+  appsExpansion: ALL_COLLAPSED,
+  setView: (view) => set({ view }),
   setExpansion: (expansion) => set({ expansion }),
+  setAppsExpansion: (appsExpansion) => set({ appsExpansion }),
 }));
