@@ -38,6 +38,8 @@ export interface FakeNativeOptions {
 export interface FakeNative {
   /** Every command the page sent, in order. */
   readonly calls: readonly SentCommand[];
+  /** How many messages the page posted (a batch is one, its commands are `calls`). */
+  messageCount(): number;
   /** The commands named `cmd` the page sent, in order. */
   callsOf(cmd: string): SentCommand[];
   /** Replaces (or adds) the handler of `cmd`. */
@@ -140,7 +142,9 @@ export async function installFakeNative(
     };
   }
 
+  let messages = 0;
   await page.exposeBinding(BINDING, (_source, text: string) => {
+    messages++;
     const message = JSON.parse(text) as Args & { cmd: string; callback: number; error: number };
     const { cmd, callback, error, ...args } = message;
     if (cmd === 'batch' && !handlers.has('batch')) {
@@ -181,6 +185,7 @@ export async function installFakeNative(
 
   return {
     calls,
+    messageCount: () => messages,
     callsOf: (cmd) => calls.filter((c) => c.cmd === cmd),
     set: (cmd, handler) => void handlers.set(cmd, handler),
     hold: (cmd) => void (held.has(cmd) || held.set(cmd, [])),
