@@ -4,7 +4,7 @@
 // answer goes through a pure step of state.ts into the page's store; the histories the sidebar
 // draws are then copied into the shared PageStore. A window shown again after being hidden
 // first fills the histories from the recorded history, then polls again.
-import { useEffect, useRef } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import {
   batchCommands,
   batchRead,
@@ -58,7 +58,7 @@ function pageReads(store: PerformanceStore): { everyTick: BatchRead[]; totals: B
 }
 
 export function Feeds({ store, period, processesPeriod }: FeedsProps) {
-  const reads = useRef(pageReads(store));
+  const [reads] = useState(() => pageReads(store));
   const stopped = useGapFill(store, period);
   const tick = timerDelay(period);
   const totalsTick = timerDelay(processesPeriod);
@@ -72,15 +72,15 @@ export function Feeds({ store, period, processesPeriod }: FeedsProps) {
     'batch',
     period,
     (answer) => {
-      const { everyTick, totals } = reads.current;
+      const { everyTick, totals } = reads;
       // One entry per command asked: a longer answer is a tick that asked the totals too.
       const asked = Array.isArray(answer) && answer.length > everyTick.length;
       deliverBatch(asked ? [...everyTick, totals] : everyTick, answer);
     },
     {
-      args: { commands: batchCommands(reads.current.everyTick) },
+      args: { commands: batchCommands(reads.everyTick) },
       argsAt: () => {
-        const { everyTick, totals } = reads.current;
+        const { everyTick, totals } = reads;
         const now = Date.now();
         // Half a tick early is on time: the page's timers drift by a few milliseconds.
         if (!ridesAlong || now < totalsDue.current - tick / 2) {
@@ -91,7 +91,7 @@ export function Feeds({ store, period, processesPeriod }: FeedsProps) {
       },
       onStart: () => void (totalsDue.current = 0),
       onError: (error) => {
-        failBatch(reads.current.everyTick, error);
+        failBatch(reads.everyTick, error);
         // A failed tick that asked the totals cannot be told from one that did not: the totals
         // keep their last figures, as a failed read does.
       },
@@ -100,7 +100,7 @@ export function Feeds({ store, period, processesPeriod }: FeedsProps) {
       stopped,
     },
   );
-  usePolling('get_total_usages', processesPeriod, reads.current.totals.onData, {
+  usePolling('get_total_usages', processesPeriod, reads.totals.onData, {
     stopped: stopped || ridesAlong,
   });
   return null;
