@@ -101,12 +101,16 @@ TEST(Batch, ABatchThatCannotBeReadIsRefusedWhole) {
   qv::Dispatcher d(table(), {qv::SysRoot("/"), pool.get_executor()}, replies.sink());
   uint32_t id = 10;
   for (const auto& c : cases) {
-    d.handle(qvtest::message(R"({"cmd":"batch","callback":)" + std::to_string(id) + R"(,"error":)" +
-                             std::to_string(id + 1) + c.args + "}"));
-    EXPECT_EQ(
-        replies.wait(id + 1),
-        qv::Json(std::string("invalid args `commands` for command `batch`: ") + c.error).dump())
-        << c.args;
+    std::string text = R"({"cmd":"batch","callback":)";
+    text += std::to_string(id);
+    text += R"(,"error":)";
+    text += std::to_string(id + 1);
+    text += c.args;
+    text += '}';
+    d.handle(qvtest::message(text));
+    std::string expected = "invalid args `commands` for command `batch`: ";
+    expected += c.error;
+    EXPECT_EQ(replies.wait(id + 1), qv::Json(expected).dump()) << c.args;
     id += 2;
   }
   pool.join();

@@ -6,8 +6,13 @@ namespace qv {
 
 namespace {
 
-std::string refused(const std::string& detail) {
-  return std::string("invalid args `commands` for command `") + kBatchCommand + "`: " + detail;
+// Built by appending: GCC 12 warns falsely (array-bounds) on a chain of + from a literal.
+std::string refused(std::string_view detail) {
+  std::string text = "invalid args `commands` for command `";
+  text += kBatchCommand;
+  text += "`: ";
+  text += detail;
+  return text;
 }
 
 }  // namespace
@@ -18,7 +23,10 @@ bool batchable(std::string_view command) {
 
 std::optional<std::vector<Message>> read_batch(const Json& args, std::string& problem) {
   if (!args.is_object() || !args.contains("commands")) {
-    problem = refused(std::string("command ") + kBatchCommand + " missing required key commands");
+    std::string detail = "command ";
+    detail += kBatchCommand;
+    detail += " missing required key commands";
+    problem = refused(detail);
     return std::nullopt;
   }
   const Json& list = args["commands"];
@@ -37,7 +45,10 @@ std::optional<std::vector<Message>> read_batch(const Json& args, std::string& pr
     // A missing or misspelt name is the command's own answer ("not found"), like a lone message;
     // a name that is not a read is a fault of the whole request.
     if (!m.cmd.empty() && !batchable(m.cmd)) {
-      problem = refused("command " + m.cmd + " cannot be batched: only get_ commands can");
+      std::string detail = "command ";
+      detail += m.cmd;
+      detail += " cannot be batched: only get_ commands can";
+      problem = refused(detail);
       return std::nullopt;
     }
     commands.push_back(std::move(m));
