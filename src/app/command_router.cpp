@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "protocol/batch.hpp"
+
 namespace qv::app {
 
 bool stays_local(std::string_view command) {
@@ -24,8 +26,32 @@ void CommandRouter::handle(std::string_view message_text) {
   }
   if (!link_ || stays_local(message->cmd)) {
     local_.handle(std::move(*message));
+  } else if (message->cmd == kBatchCommand) {
+    route_batch(std::move(*message));
   } else {
     link_->handle(std::move(*message));
+  }
+}
+
+void CommandRouter::route_batch(Message message) {
+  // A batch travels whole, to the one side all its commands belong to; the far side's dispatcher
+  // reads it as the local one would (a malformed batch is refused there).
+  bool any_local = false;
+  bool any_far = false;
+  if (message.args.contains("commands") && message.args["commands"].is_array()) {
+    for (const Json& entry : message.args["commands"]) {
+      const bool local = entry.is_object() && entry.contains("cmd") && entry["cmd"].is_string() &&
+                         stays_local(entry["cmd"].get<std::string>());
+      (local ? any_local : any_far) = true;
+    }
+  }
+  if (any_local && any_far) {
+    local_.refuse(message.error,
+                  "a batch cannot mix this machine's commands with the far machine's");
+  } else if (any_local) {
+    local_.handle(std::move(message));
+  } else {
+    link_->handle(std::move(message));
   }
 }
 

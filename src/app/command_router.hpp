@@ -3,7 +3,8 @@
 // page; the record goes on to the local dispatcher or to the link. The settings commands and the
 // window's own get_connection always run here: the settings are this user's preferences, and
 // the connection's state is the window's. Under --ssh every other command goes to the serving
-// side on the host; without it, to the local dispatcher.
+// side on the host; without it, to the local dispatcher. A batch goes whole to one side, and one
+// that mixes commands of both is refused.
 #include <memory>
 #include <string_view>
 
@@ -27,6 +28,8 @@ class CommandRouter {
   void end_now();
 
  private:
+  // A batch under --ssh: to this machine when all its commands stay here, else to the far side.
+  void route_batch(Message message);
   Dispatcher& local_;
   std::shared_ptr<remote::SshLink> link_;
 };

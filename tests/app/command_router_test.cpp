@@ -55,6 +55,39 @@ TEST(CommandRouter, SettingsAndTheConnectionStayHereTheRestGoesToTheHost) {
   EXPECT_EQ(replies.count(), 5u);  // nothing on 7: the host, not this machine, answered
 }
 
+// A batch goes whole to the side its commands belong to; the serving side answers it as the
+// local dispatcher would. One that mixes both sides is refused.
+TEST(CommandRouter, ABatchGoesWholeToOneSide) {
+  asio::thread_pool pool(2);
+  Replies replies;
+  const std::string serve =
+      "exec env QUORVANE_SYSROOT=" + qvtest::fixture("machine-full").string() + " " + QV_CALL_TOOL +
+      " --serve";
+  auto link = qv::remote::SshLink::start(pool.get_executor(), {"/bin/sh", "-c", serve}, "box",
+                                         replies.sink());
+  qv::Dispatcher local({answers("get_configs", "here"), answers("get_interfaces", "not the host's"),
+                        qv::app::get_connection_command({"box", link})},
+                       {qv::SysRoot("/"), pool.get_executor()}, replies.sink());
+  qv::app::CommandRouter router(local, link);
+  router.handle(
+      R"({"cmd":"batch","callback":1,"error":2,"commands":[{"cmd":"get_interfaces"},{"cmd":"get_nothing"}]})");
+  router.handle(
+      R"({"cmd":"batch","callback":3,"error":4,"commands":[{"cmd":"get_configs"},{"cmd":"get_connection"}]})");
+  router.handle(
+      R"({"cmd":"batch","callback":5,"error":6,"commands":[{"cmd":"get_configs"},{"cmd":"get_interfaces"}]})");
+  // machine-full's /sys/class/net holds enp3s0 and wlp2s0.
+  EXPECT_EQ(replies.wait(1),
+            R"([{"ok":["enp3s0","wlp2s0"]},{"error":"command get_nothing not found"}])");
+  const qv::Json here = qv::Json::parse(replies.wait(3));
+  EXPECT_EQ(here[0], qv::Json({{"ok", "here"}}));
+  EXPECT_EQ(here[1]["ok"]["host"], "box");
+  EXPECT_EQ(replies.wait(6),
+            R"("a batch cannot mix this machine's commands with the far machine's")");
+  link->stop();
+  pool.join();
+  EXPECT_EQ(replies.count(), 3u);
+}
+
 TEST(CommandRouter, WithoutALinkEverythingRunsHere) {
   asio::thread_pool pool(1);
   Replies replies;

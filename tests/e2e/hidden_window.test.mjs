@@ -40,7 +40,7 @@ describe('a hidden window', () => {
 
   test('polls nothing and draws nothing while unmapped, and picks up at once when mapped', { todo: 'under WebDriver the page is not told its window was unmapped; the benchmark shows it outside WebDriver' }, async () => {
     const graphLabels = 'return document.querySelector("[data-view=CPU] [data-graph]")?.dataset.labels ?? ""';
-    await until('the page to poll', async () => (await app.execute(POSTED)).includes('get_cpu_informations'));
+    await until('the page to poll', async () => (await app.execute(POSTED)).includes('batch'));
     // A mapped window is shown: the page holds false, or nothing yet, which it reads the same.
     assert.notEqual(await app.execute(HIDDEN), true, app.output());
 
@@ -60,7 +60,7 @@ describe('a hidden window', () => {
     await until('the page to learn its window is shown', async () => (await app.execute(HIDDEN)) === false);
     const resumed = await until('the polls to start again', async () => {
       const posted = (await app.execute(POSTED)).slice(before);
-      return posted.includes('get_cpu_informations') && posted;
+      return posted.includes('batch') && posted;
     }, { timeoutMs: 15000 });
     // The history first (the gap of the graphs), then the polls.
     assert.deepEqual(resumed.slice(0, 2), ['get_history_span', 'get_history']);

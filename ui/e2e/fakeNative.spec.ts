@@ -2,6 +2,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startBrowser, type BrowserEnv } from './browser';
 import { configWith } from './configs';
+import { fail } from './fakeNative';
 
 let env: BrowserEnv;
 beforeAll(async () => {
@@ -44,5 +45,34 @@ describe('fake native side', () => {
     await expect
       .poll(() => consoleLines)
       .toContain('warning: Callback _99 not found: the page was reloaded');
+  });
+
+  it('answers a batch as the program does, recording each of its commands', async () => {
+    const { page, native } = await env.open({
+      handlers: { get_configs: () => configWith(), get_x: (args) => args.n, get_bad: fail('no') },
+    });
+    await native.waitForCalls('get_configs', 1);
+    const answers = await page.evaluate(async () => {
+      const ask = (commands: unknown) =>
+        new Promise((resolve) => {
+          const w = window as unknown as Record<string, unknown>;
+          const id = Math.floor(Math.random() * 1e9);
+          w[`_${id}`] = (v: unknown) => resolve({ ok: v });
+          w[`_${id + 1}`] = (v: unknown) => resolve({ error: v });
+          window.__quorvane_post?.({ cmd: 'batch', callback: id, error: id + 1, commands });
+        });
+      return [
+        await ask([{ cmd: 'get_x', n: 4 }, { cmd: 'get_bad' }, { cmd: 'get_nothing' }]),
+        await ask([{ cmd: 'set_x' }]),
+      ];
+    });
+    expect(answers).toEqual([
+      { ok: [{ ok: 4 }, { error: 'no' }, { error: 'command get_nothing not found' }] },
+      {
+        error:
+          'invalid args `commands` for command `batch`: command set_x cannot be batched: only get_ commands can',
+      },
+    ]);
+    expect(native.callsOf('get_x').map((c) => c.args)).toEqual([{ n: 4 }]);
   });
 });

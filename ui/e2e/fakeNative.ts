@@ -14,6 +14,11 @@
 // but cmd, callback and error) and returns the answer, or a promise of it; a handler that throws
 // answers with an error: the thrown text, or the message of a thrown Error. A command without a
 // handler answers "command NAME not found", as the program does.
+//
+// A `batch` message (several reads in one) is answered as the program answers it: each of its
+// commands goes to its own handler and is recorded in `calls` like a lone message, and the answers
+// come back together, in order, as `{ok}` or `{error}` entries. Holding `batch` holds whole
+// batches; holding one of its commands does not.
 import type { Page } from 'playwright-core';
 
 export type Args = Record<string, unknown>;
@@ -33,6 +38,8 @@ export interface FakeNativeOptions {
 export interface FakeNative {
   /** Every command the page sent, in order. */
   readonly calls: readonly SentCommand[];
+  /** How many messages the page posted (a batch is one, its commands are `calls`). */
+  messageCount(): number;
   /** The commands named `cmd` the page sent, in order. */
   callsOf(cmd: string): SentCommand[];
   /** Replaces (or adds) the handler of `cmd`. */
@@ -102,9 +109,51 @@ export async function installFakeNative(
     }
   }
 
+  // The entries of a batch, each recorded as a call; or the error text of a batch the program
+  // would refuse whole.
+  function batchCalls(args: Args): SentCommand[] | string {
+    const refused = (detail: string) =>
+      `invalid args \`commands\` for command \`batch\`: ${detail}`;
+    if (!Array.isArray(args.commands)) return refused('not a sequence of commands');
+    const entries: SentCommand[] = [];
+    for (const entry of args.commands as unknown[]) {
+      if (typeof entry !== 'object' || entry === null) return refused('not a command object');
+      const { cmd, ...rest } = entry as Args;
+      const entryArgs = Object.fromEntries(
+        Object.entries(rest).filter(([key]) => key !== 'callback' && key !== 'error'),
+      );
+      const name = typeof cmd === 'string' ? cmd : '';
+      if (name !== '' && !name.startsWith('get_')) {
+        return refused(`command ${name} cannot be batched: only get_ commands can`);
+      }
+      entries.push({ cmd: name, args: entryArgs, index: calls.length + entries.length });
+    }
+    calls.push(...entries);
+    return entries;
+  }
+
+  async function answerBatch(args: Args, okId: number, errorId: number): Promise<Reply> {
+    const entries = batchCalls(args);
+    if (typeof entries === 'string') return { id: errorId, value: entries };
+    const replies = await Promise.all(entries.map((call) => answer(call, 1, 2)));
+    return {
+      id: okId,
+      value: replies.map((r) => (r.id === 1 ? { ok: r.value } : { error: r.value })),
+    };
+  }
+
+  let messages = 0;
   await page.exposeBinding(BINDING, (_source, text: string) => {
+    messages++;
     const message = JSON.parse(text) as Args & { cmd: string; callback: number; error: number };
     const { cmd, callback, error, ...args } = message;
+    if (cmd === 'batch' && !handlers.has('batch')) {
+      const send = async () => deliver(await answerBatch(args, callback, error));
+      const queue = held.get(cmd);
+      if (queue) queue.push(send);
+      else void send();
+      return;
+    }
     const call: SentCommand = { cmd, args, index: calls.length };
     calls.push(call);
     const send = async () => deliver(await answer(call, callback, error));
@@ -136,6 +185,7 @@ export async function installFakeNative(
 
   return {
     calls,
+    messageCount: () => messages,
     callsOf: (cmd) => calls.filter((c) => c.cmd === cmd),
     set: (cmd, handler) => void handlers.set(cmd, handler),
     hold: (cmd) => void (held.has(cmd) || held.set(cmd, [])),

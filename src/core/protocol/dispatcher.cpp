@@ -2,6 +2,9 @@
 
 #include <asio/co_spawn.hpp>
 #include <exception>
+#include <memory>
+
+#include "protocol/batch.hpp"
 
 namespace qv {
 
@@ -34,10 +37,48 @@ void Dispatcher::reply(uint32_t id, const Json& value) const {
   sink_(id, to_json_text(value));
 }
 
+void Dispatcher::refuse(uint32_t error_id, const std::string& text) const {
+  reply(error_id, Json(text));
+}
+
 void Dispatcher::handle(Message message) {
+  if (message.cmd == kBatchCommand) {
+    run_batch(std::move(message));
+    return;
+  }
+  const uint32_t ok_id = message.callback;
+  const uint32_t err_id = message.error;
+  run(std::move(message), [this, ok_id, err_id](bool ok, std::string json_text) {
+    sink_(ok ? ok_id : err_id, std::move(json_text));
+  });
+}
+
+void Dispatcher::run_batch(Message message) {
+  std::string problem;
+  auto commands = read_batch(message.args, problem);
+  if (!commands) {
+    reply(message.error, Json(problem));
+    return;
+  }
+  if (commands->empty()) {
+    sink_(message.callback, "[]");
+    return;
+  }
+  auto answers = std::make_shared<BatchAnswers>(
+      commands->size(), [this, ok_id = message.callback](std::string json_text) {
+        sink_(ok_id, std::move(json_text));
+      });
+  for (size_t i = 0; i < commands->size(); ++i) {
+    run(std::move((*commands)[i]), [answers, i](bool ok, std::string json_text) {
+      answers->set(i, ok, std::move(json_text));
+    });
+  }
+}
+
+void Dispatcher::run(Message message, Finished finished) {
   auto it = commands_.find(message.cmd);
   if (it == commands_.end()) {
-    reply(message.error, Json("command " + message.cmd + " not found"));
+    finished(false, to_json_text(Json("command " + message.cmd + " not found")));
     return;
   }
   const Command& command = it->second;
@@ -48,28 +89,26 @@ void Dispatcher::handle(Message message) {
     arg = std::move(message.args);  // the handler reads and refuses each key itself
   } else if (!command.arg_key.empty()) {
     if (!message.args.contains(command.arg_key)) {
-      reply(message.error, Json(missing_key(command.arg_key, command)));
+      finished(false, to_json_text(Json(missing_key(command.arg_key, command))));
       return;
     }
     arg = std::move(message.args[command.arg_key]);
   }
 
-  uint32_t ok_id = message.callback;
-  uint32_t err_id = message.error;
-  auto finish = [this, ok_id, err_id, &command](Outcome& outcome) {
+  auto finish = [finished = std::move(finished), &command](Outcome& outcome) {
     switch (outcome.kind) {
       case Outcome::Kind::Ok:
         if (!outcome.text.empty()) {
-          sink_(ok_id, std::move(outcome.text));
+          finished(true, std::move(outcome.text));
         } else {
-          reply(ok_id, outcome.value);
+          finished(true, to_json_text(outcome.value));
         }
         break;
       case Outcome::Kind::Error:
-        reply(err_id, outcome.value);
+        finished(false, to_json_text(outcome.value));
         break;
       case Outcome::Kind::BadArgs:
-        reply(err_id, Json(refusal_text(command, outcome)));
+        finished(false, to_json_text(Json(refusal_text(command, outcome))));
         break;
     }
   };

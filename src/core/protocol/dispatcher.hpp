@@ -21,10 +21,19 @@ using ReplySink = std::function<void(uint32_t id, std::string json_text)>;
 class Dispatcher {
  public:
   Dispatcher(const CommandTable& table, CommandEnv env, ReplySink sink);
-  // Handles one message: answers it exactly once, on its callback or its error identifier.
+  // Handles one message: answers it exactly once, on its callback or its error identifier. A
+  // `batch` message (protocol/batch.hpp) runs each of its commands and answers them together.
   void handle(Message message);
+  // Answers `error_id` with `text`, for a message refused before it reaches a command.
+  void refuse(uint32_t error_id, const std::string& text) const;
 
  private:
+  // Gets the outcome of one command: whether it answered on its success side, and its JSON text.
+  using Finished = std::function<void(bool ok, std::string json_text)>;
+  // Runs one command (looked up, its argument decoded, inline or on the pool); `finished` runs
+  // exactly once.
+  void run(Message message, Finished finished);
+  void run_batch(Message message);
   void reply(uint32_t id, const Json& value) const;
   std::unordered_map<std::string, Command> commands_;
   CommandEnv env_;

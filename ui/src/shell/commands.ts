@@ -88,7 +88,15 @@ export interface Commands {
   };
   /** Which machine the window shows and how its connection stands; answered by the window. */
   get_connection: { answer: Connection };
+  /** Several reads (get_ commands) in one message: one entry per command, in the order asked,
+   * each `{ok: answer}` or `{error: text}` as the command answers alone (see batch.ts). */
+  batch: { args: { commands: BatchCommand[] }; answer: BatchEntry[] };
 }
+
+/** One command of a batch: its name and its arguments beside it, as in a lone message. */
+export type BatchCommand = { cmd: CommandName } & Record<string, unknown>;
+/** One answer of a batch. */
+export type BatchEntry = { ok: unknown } | { error: unknown };
 
 export type CommandName = keyof Commands;
 

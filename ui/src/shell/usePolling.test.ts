@@ -129,6 +129,22 @@ describe('usePolling with arguments and a stop condition', () => {
     expect(posted.map((m) => m.pid)).toEqual(['7', '8', '8']);
   });
 
+  it('reads argsAt at each call, the latest function included, without starting over', () => {
+    let n = 0;
+    const { rerender } = renderHook(
+      ({ prefix }) =>
+        usePolling('get_process_details', 1000, () => undefined, {
+          args: { pid: 'unused' },
+          argsAt: () => ({ pid: `${prefix}${n++}` }),
+        }),
+      { initialProps: { prefix: 'a' } },
+    );
+    act(() => void vi.advanceTimersByTime(1000));
+    rerender({ prefix: 'b' });
+    act(() => void vi.advanceTimersByTime(1000));
+    expect(posted.map((m) => m.pid)).toEqual(['a0', 'a1', 'b2']);
+  });
+
   it('asks nothing while stopped, drops the answers then due, and starts over when let go', async () => {
     const seen: unknown[] = [];
     const { rerender } = renderHook(

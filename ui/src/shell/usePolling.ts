@@ -33,8 +33,13 @@ export interface PollingOptions {
 
 /** The options of command `K`: its arguments are required when it takes some. */
 export type PollingOptionsOf<K extends CommandName> = K extends ArgsCommand
-  ? PollingOptions & { args: CommandArgs<K> }
-  : PollingOptions & { args?: undefined };
+  ? PollingOptions & {
+      args: CommandArgs<K>;
+      /** The arguments of each call, read when it is made (`args` is then only the restart
+       * key): for a poll whose arguments vary from call to call without starting over. */
+      argsAt?: () => CommandArgs<K>;
+    }
+  : PollingOptions & { args?: undefined; argsAt?: undefined };
 
 // A period below this would queue calls faster than the native side can answer them (a settings
 // file may hold 0): such periods are raised to it.
@@ -98,9 +103,10 @@ export function usePolling<K extends CommandName>(
     };
 
     const call = () => {
+      const argsAt = latest.current.options.argsAt as (() => object) | undefined;
       const asked = (callCommand as (cmd: K, args?: object) => Promise<CommandAnswer<K>>)(
         command,
-        args,
+        argsAt ? argsAt() : args,
       );
       const handled = asked.then(
         (data) => {

@@ -1,10 +1,19 @@
-// The page's polls: one per command and period, shared by every element that shows its data.
-// Each answer goes through a pure step of state.ts into the page's store; the histories the
-// sidebar draws are then copied into the shared PageStore. A window shown again after being
-// hidden first fills the histories from the recorded history, then polls again.
-import { useEffect } from 'react';
+// The page's polls: every figure the page shows is asked on the same tick, in one batch message
+// (shell/batch.ts); the process totals ride along on the ticks at which their own, longer
+// period has come round, or keep a poll of their own when that period is the shorter one. Each
+// answer goes through a pure step of state.ts into the page's store; the histories the sidebar
+// draws are then copied into the shared PageStore. A window shown again after being hidden
+// first fills the histories from the recorded history, then polls again.
+import { useEffect, useRef, useState } from 'react';
+import {
+  batchCommands,
+  batchRead,
+  deliverBatch,
+  failBatch,
+  type BatchRead,
+} from '../../shell/batch';
 import { usePageStore } from '../../shell/pageStore';
-import { usePolling } from '../../shell/usePolling';
+import { timerDelay, usePolling } from '../../shell/usePolling';
 import {
   viewInterface,
   withCpu,
@@ -25,30 +34,74 @@ interface FeedsProps {
   processesPeriod: number;
 }
 
-export function Feeds({ store, period, processesPeriod }: FeedsProps) {
+/** The reads of every tick, in the order they are asked, and the process totals' read. */
+function pageReads(store: PerformanceStore): { everyTick: BatchRead[]; totals: BatchRead } {
   const feed =
     <A,>(step: (s: PerformanceState, answer: A) => PerformanceState) =>
     (answer: A) =>
       applyAnswer(store, step, answer);
-  const stopped = useGapFill(store, period);
+  return {
+    everyTick: [
+      batchRead('get_interfaces', feed(withInterfaces)),
+      batchRead('get_cpu_informations', feed(withCpu)),
+      batchRead('get_mem_info', feed(withMemory), { errorText: 'Error fetching memory data:' }),
+      // A failed GPU call makes the placeholder the record, like an empty answer.
+      batchRead('get_gpu_informations', feed(withGpu), {
+        errorText: 'Error fetching GPU data:',
+        onError: () => applyAnswer(store, withGpu, undefined),
+      }),
+      batchRead('get_network', feed(withNetwork)),
+      batchRead('get_disks', feed(withDisks), { errorText: 'useDiskData › fetchOnce error' }),
+    ],
+    totals: batchRead('get_total_usages', feed(withTotalUsage)),
+  };
+}
 
-  usePolling('get_interfaces', period, feed(withInterfaces), { stopped });
-  usePolling('get_cpu_informations', period, feed(withCpu), { stopped });
-  usePolling('get_total_usages', processesPeriod, feed(withTotalUsage), { stopped });
-  usePolling('get_mem_info', period, feed(withMemory), {
-    errorText: 'Error fetching memory data:',
-    stopped,
-  });
-  // A failed GPU call makes the placeholder the record, like an empty answer.
-  usePolling('get_gpu_informations', period, feed(withGpu), {
-    errorText: 'Error fetching GPU data:',
-    onError: () => applyAnswer(store, withGpu, undefined),
-    stopped,
-  });
-  usePolling('get_network', period, feed(withNetwork), { stopped });
-  usePolling('get_disks', period, feed(withDisks), {
-    errorText: 'useDiskData › fetchOnce error',
-    stopped,
+export function Feeds({ store, period, processesPeriod }: FeedsProps) {
+  const [reads] = useState(() => pageReads(store));
+  const stopped = useGapFill(store, period);
+  const tick = timerDelay(period);
+  const totalsTick = timerDelay(processesPeriod);
+  // The totals ride along when their period is a whole tick or longer; a shorter one keeps its
+  // own poll, so that they are not asked less often than the settings say.
+  const ridesAlong = totalsTick >= tick;
+  // When the totals are next due (a page timestamp); 0: on the next tick.
+  const totalsDue = useRef(0);
+
+  usePolling(
+    'batch',
+    period,
+    (answer) => {
+      const { everyTick, totals } = reads;
+      // One entry per command asked: a longer answer is a tick that asked the totals too.
+      const asked = Array.isArray(answer) && answer.length > everyTick.length;
+      deliverBatch(asked ? [...everyTick, totals] : everyTick, answer);
+    },
+    {
+      args: { commands: batchCommands(reads.everyTick) },
+      argsAt: () => {
+        const { everyTick, totals } = reads;
+        const now = Date.now();
+        // Half a tick early is on time: the page's timers drift by a few milliseconds.
+        if (!ridesAlong || now < totalsDue.current - tick / 2) {
+          return { commands: batchCommands(everyTick) };
+        }
+        totalsDue.current = now + totalsTick;
+        return { commands: batchCommands([...everyTick, totals]) };
+      },
+      onStart: () => void (totalsDue.current = 0),
+      onError: (error) => {
+        failBatch(reads.everyTick, error);
+        // A failed tick that asked the totals cannot be told from one that did not: the totals
+        // keep their last figures, as a failed read does.
+      },
+      errorText: null,
+      restartOn: [ridesAlong, totalsTick],
+      stopped,
+    },
+  );
+  usePolling('get_total_usages', processesPeriod, reads.totals.onData, {
+    stopped: stopped || ridesAlong,
   });
   return null;
 }

@@ -1,6 +1,6 @@
 import { act, render } from '@testing-library/react';
 import type { ReactNode } from 'react';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { performanceDefaults } from '../../shell/config';
 import { DetailView } from './DetailView';
 import { HistoryGraph } from './HistoryGraph';
@@ -136,6 +136,61 @@ describe('HistoryGraph', () => {
     view.rerender(graph(clock, [5, 6, 7], 100, settings(), true));
     expect(charts[0].updates).toBe(1);
     expect(charts[0].data.datasets[0].data).toEqual([5, 6]);
+  });
+});
+
+describe('HistoryGraph out of sight', () => {
+  // The observers the graphs made, to move their boxes in and out of sight by hand.
+  const observers: { callback: IntersectionObserverCallback; disconnected: boolean }[] = [];
+  class FakeObserver {
+    record: (typeof observers)[number];
+    constructor(callback: IntersectionObserverCallback) {
+      this.record = { callback, disconnected: false };
+      observers.push(this.record);
+    }
+    observe() {}
+    disconnect() {
+      this.record.disconnected = true;
+    }
+  }
+  const sight = (isIntersecting: boolean) =>
+    act(() => {
+      for (const o of observers.filter((o) => !o.disconnected)) {
+        o.callback([{ isIntersecting } as IntersectionObserverEntry], {} as IntersectionObserver);
+      }
+    });
+
+  beforeEach(() => {
+    charts.length = 0;
+    observers.length = 0;
+    vi.stubGlobal('IntersectionObserver', FakeObserver);
+  });
+  afterEach(() => vi.unstubAllGlobals());
+
+  it('draws nothing while scrolled out of sight, and draws once when it comes back', () => {
+    const clock = createGraphClock();
+    const view = render(graph(clock, [1], 100));
+    expect(charts[0].updates).toBe(1);
+    sight(false);
+    view.rerender(graph(clock, [1, 2], 100));
+    act(() => clock.advance());
+    act(() => clock.advance());
+    expect(charts[0].updates).toBe(1);
+    expect(charts[0].data.datasets[0].data).toEqual([1, 2]);
+    sight(true);
+    expect(charts[0].updates).toBe(2);
+    // Back in sight with nothing new: no second draw; the next tick draws as usual.
+    sight(true);
+    expect(charts[0].updates).toBe(2);
+    act(() => clock.advance());
+    expect(charts[0].updates).toBe(3);
+    // In sight but in a hidden view: still nothing drawn.
+    view.rerender(graph(clock, [1, 2], 100, settings(), false));
+    act(() => clock.advance());
+    sight(true);
+    expect(charts[0].updates).toBe(3);
+    view.unmount();
+    expect(observers.every((o) => o.disconnected)).toBe(true);
   });
 });
 

@@ -58,6 +58,26 @@ export function HistoryGraph({
     };
   }, [colour, secondColour, maxValue]);
 
+  // Whether the graph's box is within its scrolled area (a sidebar entry below the fold is not),
+  // and whether a step was skipped since the last draw.
+  const onScreen = useRef(true);
+  const stale = useRef(false);
+  const drawIfStale = useCallback(() => {
+    if (!stale.current || !latest.current.shown || !onScreen.current) return;
+    stale.current = false;
+    chart.current?.update('none');
+  }, []);
+  useEffect(() => {
+    const el = box.current;
+    if (!el || typeof IntersectionObserver === 'undefined') return undefined;
+    const observer = new IntersectionObserver((entries) => {
+      onScreen.current = entries[entries.length - 1].isIntersecting;
+      drawIfStale();
+    });
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, [drawIfStale]);
+
   // The tick of the graph's last step: a clock that jumped several ticks (a window shown again)
   // gets a label for each.
   const lastTick = useRef(clock.tick);
@@ -71,8 +91,14 @@ export function HistoryGraph({
     lastTick.current = clock.tick;
     c.data.datasets[0].data = lastOf(now.firstGraphValue, SHORT_HISTORY);
     c.data.datasets[1].data = lastOf(now.secondGraphValue, SHORT_HISTORY);
-    // A hidden chart keeps its old size, so Chart.js would still paint it: skip the redraw.
-    if (now.shown) c.update('none');
+    // A graph in a hidden view or scrolled out of sight is not drawn; it is drawn when it comes
+    // into sight.
+    if (now.shown && onScreen.current) {
+      c.update('none');
+      stale.current = false;
+    } else {
+      stale.current = true;
+    }
     // What the graph shows, also as text: for assistive tools and for tests.
     if (box.current) {
       box.current.dataset.labels = c.data.labels.join(' ');
@@ -86,11 +112,9 @@ export function HistoryGraph({
   useEffect(step, [step, period]);
 
   // Shown again: draw what the ticks gathered meanwhile.
-  const wasShown = useRef(shown);
   useEffect(() => {
-    if (shown && !wasShown.current) chart.current?.update('none');
-    wasShown.current = shown;
-  }, [shown]);
+    if (shown) drawIfStale();
+  }, [shown, drawIfStale]);
 
   return (
     <div ref={box} data-graph style={{ position: 'relative', height, width }}>

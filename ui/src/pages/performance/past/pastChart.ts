@@ -4,16 +4,22 @@
 // under the pointer and the one picked.
 import {
   Chart,
+  Filler,
+  LinearScale,
+  LineController,
+  LineElement,
+  PointElement,
   type ChartConfiguration,
   type ChartDataset,
   type Plugin,
   type ScriptableContext,
 } from 'chart.js';
-// The live graphs' module registers the Chart.js parts both kinds of graph use.
-import '../chart';
 import { areaColour } from '../format';
 import { stretchSpans, type Line } from './points';
 import { tickStep, timeTicks } from './ticks';
+
+// Only the Chart.js parts the past graphs use are registered, so the rest stays out of the page.
+Chart.register(LineController, LineElement, PointElement, LinearScale, Filler);
 
 type XY = { x: number; y: number | null };
 export type PastChart = Chart<'line', XY[], unknown>;
