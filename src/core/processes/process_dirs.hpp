@@ -87,7 +87,7 @@ IoCounters parse_io(std::string_view io_text);
 // The fields of /proc/<pid>/stat this program uses, counted from after the last ")" so that a
 // command name holding spaces or parentheses cannot shift them.
 struct ProcStat {
-  std::string state;    // field 3, as written ("S"; empty when missing)
+  std::string state;  // field 3, as written ("S"; empty when missing)
   // field 4, the parent's id as written ("1"; empty when missing)
   std::string ppid;
   uint64_t flags = 0;   // field 9, the kernel's PF_* flags (PF_KTHREAD marks a kernel thread)
