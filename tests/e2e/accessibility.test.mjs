@@ -182,8 +182,16 @@ describe('the accessibility tree', () => {
     assert.ok(reached.label.startsWith(`${reached.name}, `), reached.label);
     assert.ok(reached.label.includes(`, PID ${reached.pid},`), reached.label);
     const { nodes } = await waitForTree(
-      (ns) => ns.some((n) => n.role === 'table row' && n.states.includes('selected') && n.name === reached.label),
-      `the reached row named "${reached.label}"`,
+      // Its figures move with each refresh: the row is known by its name and pid.
+      (ns) =>
+        ns.some(
+          (n) =>
+            n.role === 'table row' &&
+            n.states.includes('selected') &&
+            n.name.startsWith(`${reached.name}, `) &&
+            n.name.includes(`, PID ${reached.pid},`),
+        ),
+      `the reached row named like "${reached.label}"`,
     );
     const headers = nodes.filter((n) => n.role === 'column header');
     assert.deepEqual(
@@ -196,8 +204,12 @@ describe('the accessibility tree', () => {
   test('the performance sidebar is a list of tabs and the past graph a named slider', async () => {
     await app.click(await app.findElement('nav [data-page="Performance"]'));
     const { nodes, found: list } = await waitForTree(
-      (ns) => ns.find((n) => n.role === 'page tab list' && n.name === 'Performance'),
-      'the sidebar as a tab list',
+      // The cards come as their first figures do: wait for the first two.
+      (ns) => {
+        const l = ns.find((n) => n.role === 'page tab list' && n.name === 'Performance');
+        return l && inside(ns, l).filter((n) => n.role === 'page tab').length >= 2 ? l : undefined;
+      },
+      'the sidebar as a tab list with its first two cards',
     );
     const tabs = inside(nodes, list).filter((n) => n.role === 'page tab');
     assert.deepEqual(tabs.slice(0, 2).map((t) => t.name), ['Cpu', 'Memory']);

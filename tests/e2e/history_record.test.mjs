@@ -106,7 +106,7 @@ describe('quorvane --record and --export on a running fixture machine', () => {
     // (The processor figure is empty for a period in which the machine's counters did not move:
     // the copy advances only while this test's process is not blocked in a spawnSync.)
     assert.match(lines[1], /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d,\d+,2000,[\d.]*,6999728128$/);
-    assert.match(processTable, /^time,time_ms,rank,pid,name,user,command,cpu,memory,read,write\n/);
+    assert.match(processTable, /^time,time_ms,rank,pid,name,user,command,cpu,memory,read,write,gpu\n/);
     assert.match(processTable, /,firefox-esr,/);
 
     const json = run(['--from', new Date(s.oldest).toISOString().replace(/\.\d+Z$/, 'Z'), '--to', to, '--format', 'json']);
