@@ -123,10 +123,10 @@ export const Table = styled.table`
   border-collapse: collapse;
   font-size: 13px;
   col.rank {
-    width: 7%;
+    width: 9%;
   }
   col.name {
-    width: 23%;
+    width: 21%;
   }
   col.user {
     width: 14%;
