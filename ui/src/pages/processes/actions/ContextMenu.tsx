@@ -1,6 +1,7 @@
-import { Fragment, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { Fragment } from 'react';
 import { useTranslation } from 'react-i18next';
-import { MENU_ENTRIES, menuStep, placeInView, type Action } from './actions';
+import { MENU_ENTRIES, menuStep, type Action } from './actions';
+import { useMenuFrame } from './useMenuFrame';
 import { processName } from './processName';
 import { MenuBox } from './styles';
 
@@ -29,34 +30,7 @@ interface Props {
  */
 export function ContextMenu({ x, y, above, pid, name, signals = true, onAction, onClose }: Props) {
   const { t } = useTranslation();
-  const box = useRef<HTMLDivElement>(null);
-  const items = useRef<Array<HTMLButtonElement | null>>([]);
-  const [active, setActive] = useState(0);
-  const [place, setPlace] = useState({ left: x, top: y });
-
-  // Inside the window, measured before the first paint.
-  useLayoutEffect(() => {
-    const rect = box.current?.getBoundingClientRect();
-    if (!rect) return;
-    setPlace(
-      placeInView(
-        { x, y, above },
-        { width: rect.width, height: rect.height },
-        { width: window.innerWidth, height: window.innerHeight },
-      ),
-    );
-  }, [x, y, above]);
-
-  useEffect(() => items.current[active]?.focus(), [active]);
-
-  // A press anywhere else closes it (a right click elsewhere then opens the next one).
-  useEffect(() => {
-    const onPointerDown = (event: PointerEvent) => {
-      if (!box.current?.contains(event.target as Node)) onClose(false);
-    };
-    document.addEventListener('pointerdown', onPointerDown, true);
-    return () => document.removeEventListener('pointerdown', onPointerDown, true);
-  }, [onClose]);
+  const { box, items, active, setActive, place } = useMenuFrame(x, y, above, onClose);
 
   return (
     <MenuBox

@@ -1,6 +1,6 @@
-import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { menuStep, placeInView } from '../actions/actions';
+import { menuStep } from '../actions/actions';
+import { useMenuFrame } from '../actions/useMenuFrame';
 import { MenuBox } from '../actions/styles';
 
 /** The app row menu's entries: a signal for every process of the app. */
@@ -30,32 +30,7 @@ interface Props {
  */
 export function AppMenu({ x, y, above, name, count, signals, onChoose, onClose }: Props) {
   const { t } = useTranslation();
-  const box = useRef<HTMLDivElement>(null);
-  const items = useRef<Array<HTMLButtonElement | null>>([]);
-  const [active, setActive] = useState(0);
-  const [place, setPlace] = useState({ left: x, top: y });
-
-  useLayoutEffect(() => {
-    const rect = box.current?.getBoundingClientRect();
-    if (!rect) return;
-    setPlace(
-      placeInView(
-        { x, y, above },
-        { width: rect.width, height: rect.height },
-        { width: window.innerWidth, height: window.innerHeight },
-      ),
-    );
-  }, [x, y, above]);
-
-  useEffect(() => items.current[active]?.focus(), [active]);
-
-  useEffect(() => {
-    const onPointerDown = (event: PointerEvent) => {
-      if (!box.current?.contains(event.target as Node)) onClose(false);
-    };
-    document.addEventListener('pointerdown', onPointerDown, true);
-    return () => document.removeEventListener('pointerdown', onPointerDown, true);
-  }, [onClose]);
+  const { box, items, active, setActive, place } = useMenuFrame(x, y, above, onClose);
 
   const subject = t('proc.apps.subject', { name, count });
   return (
