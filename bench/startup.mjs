@@ -1,12 +1,16 @@
 #!/usr/bin/env node
 // Start-up: from the program's launch to the processes page's first rows on screen, beside the
-// time the page itself was ready (its document loaded), over several launches of the real
+// time the page's document began to load (the web process started and asked for it) and the
+// time the page itself was ready (its document loaded and its script run), over several launches of the real
 // window under Xvfb. The launch is the program's start time (/proc/<pid>/stat field 22); the
 // page's times are its own timeline (performance.timeOrigin plus the navigation entry and the
 // mark the table leaves when it first draws rows), on the same wall clock. Prints each run and
 // the medians; never fails on a figure.
 //
 //   node bench/startup.mjs [RUNS]      (after scripts/build; QV_APP_BINARY for another build)
+// QV_BENCH_SLEEPERS=N starts N extra sleeping processes first, so the first table is as long
+// as on a busy desktop (bench/overhead runs it among its own 1,000).
+import { spawn } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { start } from "../harness/app.mjs";
 
@@ -35,7 +39,13 @@ const PAGE_TIMES = `
     marked: Boolean(mark),
   };`;
 
+const sleepers = Array.from({ length: Number(process.env.QV_BENCH_SLEEPERS ?? 0) }, () =>
+  spawn("sleep", ["100000"], { stdio: "ignore" }),
+);
+process.on("exit", () => sleepers.forEach((s) => s.kill()));
+
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+const loading = [];
 const ready = [];
 const rows = [];
 console.log(
@@ -46,12 +56,15 @@ for (let i = 0; i < runs; ++i) {
   try {
     const times = await app.waitFor(PAGE_TIMES, { timeoutMs: 30000 });
     const launched = launchedAtMs(app.pid());
+    const l = times.origin - launched;
     const r = times.origin + times.ready - launched;
     const f = times.origin + times.rows - launched;
+    loading.push(l);
     ready.push(r);
     rows.push(f);
     console.log(
-      `run ${i + 1}: page ready ${(r / 1000).toFixed(3)} s, first rows ${(f / 1000).toFixed(3)} s after launch` +
+      `run ${i + 1}: page loading ${(l / 1000).toFixed(3)} s, ready ${(r / 1000).toFixed(3)} s, ` +
+        `first rows ${(f / 1000).toFixed(3)} s after launch` +
         (times.marked ? "" : " (polled)"),
     );
   } finally {
@@ -59,6 +72,6 @@ for (let i = 0; i < runs; ++i) {
   }
 }
 console.log(
-  `median: page ready ${(median(ready) / 1000).toFixed(3)} s, first rows ${(median(rows) / 1000).toFixed(3)} s ` +
+  `median: page loading ${(median(loading) / 1000).toFixed(3)} s, ready ${(median(ready) / 1000).toFixed(3)} s, first rows ${(median(rows) / 1000).toFixed(3)} s ` +
     `(goal: first rows within 0.5 s); the launch time has the kernel's 10 ms resolution`,
 );
