@@ -1,6 +1,13 @@
 import { useEffect, useRef } from 'react';
 import { callCommand } from './callCommand';
-import type { ArgsCommand, CommandAnswer, CommandArgs, CommandName } from './commands';
+import type {
+  ArgsCommand,
+  CommandAnswer,
+  CommandArgs,
+  CommandName,
+  NoArgsCommand,
+} from './commands';
+import { takeEarly } from './earlyCalls';
 import { useWindowHidden } from './windowSight';
 
 /**
@@ -102,12 +109,18 @@ export function usePolling<K extends CommandName>(
       return timerDelay(typeof p === 'function' ? p() : p);
     };
 
+    // The first call takes the answer of a call the page sent early at start (earlyCalls.ts).
+    let first = args === undefined;
     const call = () => {
       const argsAt = latest.current.options.argsAt as (() => object) | undefined;
-      const asked = (callCommand as (cmd: K, args?: object) => Promise<CommandAnswer<K>>)(
-        command,
-        argsAt ? argsAt() : args,
-      );
+      const early = first ? takeEarly(command as NoArgsCommand) : undefined;
+      first = false;
+      const asked =
+        (early as Promise<CommandAnswer<K>> | undefined) ??
+        (callCommand as (cmd: K, args?: object) => Promise<CommandAnswer<K>>)(
+          command,
+          argsAt ? argsAt() : args,
+        );
       const handled = asked.then(
         (data) => {
           if (!signal.aborted) return latest.current.onData(data, signal);
