@@ -42,7 +42,10 @@ const PAGE_TIMES = `
 const sleepers = Array.from({ length: Number(process.env.QV_BENCH_SLEEPERS ?? 0) }, () =>
   spawn("sleep", ["100000"], { stdio: "ignore" }),
 );
-process.on("exit", () => sleepers.forEach((s) => s.kill()));
+// Killed at the end, and on an early exit; they never hold the bench open.
+const endSleepers = () => sleepers.forEach((s) => s.kill());
+process.on("exit", endSleepers);
+sleepers.forEach((s) => s.unref());
 
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const loading = [];
@@ -75,3 +78,4 @@ console.log(
   `median: page loading ${(median(loading) / 1000).toFixed(3)} s, ready ${(median(ready) / 1000).toFixed(3)} s, first rows ${(median(rows) / 1000).toFixed(3)} s ` +
     `(goal: first rows within 0.5 s); the launch time has the kernel's 10 ms resolution`,
 );
+endSleepers();
