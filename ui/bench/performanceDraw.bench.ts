@@ -62,7 +62,9 @@ function timeBySource(profile: Profile, map: SourceMapConsumer | null): Map<stri
         map?.originalPositionFor({ line: frame.lineNumber + 1, column: frame.columnNumber })
           .source ?? '';
       const lib = /node_modules\/((?:@[^/]+\/)?[^/]+)/.exec(source)?.[1];
-      group = lib ?? (source ? 'page code' : 'page (no source map)');
+      // The page's own code by file (src/pages/performance/chart.ts, ...).
+      const own = /(?:^|\/)(src\/.*)$/.exec(source)?.[1];
+      group = lib ?? own ?? (source ? 'page code' : 'page (no source map)');
     }
     if (frame?.functionName === '(idle)') return;
     groups.set(group, (groups.get(group) ?? 0) + (profile.timeDeltas[i] ?? 0) / 1000);
@@ -121,7 +123,7 @@ it(`measures the performance page's refresh at a ${PERIOD} ms period`, async () 
       `${((after.asked - before.asked) / refreshes).toFixed(1)} commands per refresh`,
   );
   console.log('busy time by source (sampled):');
-  for (const [group, ms] of groups.slice(0, 12)) {
+  for (const [group, ms] of groups.slice(0, 16)) {
     console.log(
       `  ${group.padEnd(28)} ${(ms / refreshes).toFixed(3).padStart(7)} ms/refresh ` +
         `${((100 * ms) / sampled).toFixed(1).padStart(5)} %`,

@@ -4,8 +4,8 @@ import styled from 'styled-components';
 import { FOCUS_RING } from '../../shell/focus';
 import { usePageStore } from '../../shell/pageStore';
 import { HistoryGraph } from './HistoryGraph';
-import { usePerformance, usePerformanceSettings } from './store';
-import { useGraphClock, type GraphClock } from './useGraphClock';
+import { usePerformance, useViewClock } from './store';
+import type { GraphClock } from './useGraphClock';
 
 const Bar = styled.nav`
   flex: 0 0 240px;
@@ -187,7 +187,7 @@ const isEthernet = (name: string) => name.startsWith('en') || name.startsWith('e
 /** The list of monitored items, each with a small graph of its recent history. */
 export function Sidebar({ selected, onSelect }: SidebarProps) {
   const { t } = useTranslation();
-  const clock = useGraphClock(usePerformanceSettings().performance_update_time);
+  const clock = useViewClock();
   const cpu = usePageStore((s) => s.cpu);
   const memory = usePageStore((s) => s.memory);
   const maxMemory = usePageStore((s) => s.maxMemory);

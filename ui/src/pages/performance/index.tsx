@@ -12,9 +12,11 @@ import { NetworkView } from './NetworkView';
 import { RangeContext } from './past/RangeContext';
 import type { RangeKey } from './past/ranges';
 import { Sidebar, viewIds } from './Sidebar';
+import { useGraphClock } from './useGraphClock';
 import {
   createPerformanceStore,
   GraphShownContext,
+  PageBeatContext,
   PerformanceSettingsContext,
   PerformanceStoreContext,
   usePerformance,
@@ -87,6 +89,7 @@ export function PerformancePage() {
   // A settings record that lacks a key (a hand-edited or older file) keeps that key's default
   // rather than leaving a colour or the period undefined.
   const config = useMemo(() => ({ ...pageDefaults(), ...holder.config }), [holder.config]);
+  const beat = useGraphClock(config.performance_update_time);
   const [selected, setSelected] = useState('CPU');
   const [range, setRange] = useState<RangeKey>('live');
   const rangeChoice = useMemo(() => ({ range, setRange }), [range]);
@@ -110,18 +113,20 @@ export function PerformancePage() {
   return (
     <PerformanceStoreContext.Provider value={store}>
       <PerformanceSettingsContext.Provider value={config}>
-        <Feeds
-          store={store}
-          period={config.performance_update_time}
-          processesPeriod={config.processes_update_time}
-        />
-        <PageStoreCopies />
-        <Page data-page-content="performance" style={colours}>
-          <Sidebar selected={selected} onSelect={setSelected} />
-          <RangeContext.Provider value={rangeChoice}>
-            <Views selected={selected} />
-          </RangeContext.Provider>
-        </Page>
+        <PageBeatContext.Provider value={beat}>
+          <Feeds
+            store={store}
+            period={config.performance_update_time}
+            processesPeriod={config.processes_update_time}
+          />
+          <PageStoreCopies />
+          <Page data-page-content="performance" style={colours}>
+            <Sidebar selected={selected} onSelect={setSelected} />
+            <RangeContext.Provider value={rangeChoice}>
+              <Views selected={selected} />
+            </RangeContext.Provider>
+          </Page>
+        </PageBeatContext.Provider>
       </PerformanceSettingsContext.Provider>
     </PerformanceStoreContext.Provider>
   );

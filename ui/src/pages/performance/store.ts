@@ -1,7 +1,7 @@
 // The page's own store: one per shown page, so leaving the page drops every history and
 // showing it again starts from the start values. Elements read single fields of it.
 import { createContext, useContext } from 'react';
-import { useGraphClock, type GraphClock } from './useGraphClock';
+import { useFollowingClock, type GraphClock } from './useGraphClock';
 import { useStore } from 'zustand';
 import { createStore, type StoreApi } from 'zustand/vanilla';
 import type { PerformanceConfig } from '../../contract';
@@ -46,7 +46,12 @@ export function usePerformanceSettings(): PerformanceConfig {
   return config;
 }
 
-/** A graph clock of its own for the calling view, at the page's update period. */
+/** The page's one timer, at its update period, which every graph clock of the page follows. */
+export const PageBeatContext = createContext<GraphClock | null>(null);
+
+/** A graph clock of its own for the calling element (a view, the sidebar), on the page's beat. */
 export function useViewClock(): GraphClock {
-  return useGraphClock(usePerformanceSettings().performance_update_time);
+  const beat = useContext(PageBeatContext);
+  if (!beat) throw new Error('useViewClock outside the performance page');
+  return useFollowingClock(beat);
 }

@@ -43,6 +43,25 @@ export function missedTicks(elapsedMs: number, period: number): number {
 }
 
 /**
+ * A clock of the calling element's own, started at 0 when the element is created, that ticks
+ * with `beat`: as many ticks as the beat moved on, at the same moment. The page's graphs all
+ * follow one beat, so that one timer, not one per view, wakes the page each period, and every
+ * graph is redrawn in the same task (one frame of the web view's drawing, not one per view).
+ */
+export function useFollowingClock(beat: GraphClock): GraphClock {
+  const [clock] = useState(createGraphClock);
+  useEffect(() => {
+    let last = beat.tick;
+    return beat.subscribe(() => {
+      const ticks = beat.tick - last;
+      last = beat.tick;
+      if (ticks > 0) clock.advance(ticks);
+    });
+  }, [beat, clock]);
+  return clock;
+}
+
+/**
  * The clock of the calling element, ticking every `period` milliseconds while the element is
  * shown. A new period restarts the timer and the count goes on. In a hidden window it stops, so
  * nothing is drawn; shown again, it moves on at once by the ticks it missed.
