@@ -38,7 +38,7 @@ describe('a hidden window', () => {
   });
   after(() => app?.close());
 
-  test('polls nothing and draws nothing while unmapped, and picks up at once when mapped', { todo: 'under WebDriver the page is not told its window was unmapped; the benchmark shows it outside WebDriver' }, async () => {
+  test('polls nothing and draws nothing while unmapped, and picks up at once when mapped', { todo: 'under WebDriver the window does call the page on load, unmap and map, but the page never sees window.__quorvane_window_hidden set (it reads null throughout), while replies to its own messages, sent the same way, arrive; bench/overhead shows the hidden window stop outside WebDriver' }, async () => {
     const graphLabels = 'return document.querySelector("[data-view=CPU] [data-graph]")?.dataset.labels ?? ""';
     await until('the page to poll', async () => (await app.execute(POSTED)).includes('batch'));
     // A mapped window is shown: the page holds false, or nothing yet, which it reads the same.
