@@ -10,6 +10,7 @@
 #include "bridge.hpp"
 #include "icon.hpp"
 #include "page_scheme.hpp"
+#include "window_engine.hpp"
 #include "window_sight.hpp"
 
 namespace qv::app {
@@ -129,11 +130,7 @@ void set_icon(GtkWindow* window) {
 
 GtkWindow* open_window(GtkApplication* app, const std::string& title,
                        const std::function<CommandRouter&(ReplySink)>& connect) {
-  // Ephemeral: the view keeps no cache, cookies or local storage on disk; settings live in the
-  // settings file alone.
-  WebKitWebContext* context = webkit_web_context_new_ephemeral();
-  // One page, loaded once from memory: no resource cache is worth keeping.
-  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  WebKitWebContext* context = make_web_context();
   register_page_scheme(context);
   const bool automation = automation_requested();
   webkit_web_context_set_automation_allowed(context, automation);

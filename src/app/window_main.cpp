@@ -25,6 +25,7 @@
 #include "processes/shared_sampler.hpp"
 #include "settings/config.hpp"
 #include "window.hpp"
+#include "window_engine.hpp"
 #include "window_module.hpp"
 
 namespace {
@@ -61,6 +62,7 @@ gint on_handle_local_options(GApplication* app, GVariantDict*, gpointer data) {
                  "WAYLAND_DISPLAY names a display that can be opened)\n";
     return 1;
   }
+  qv::app::web_engine_display_opened();
   // One window per desktop session: a second launch hands over to the first through the session
   // bus. Under automation (the end-to-end tests run several programs at once), or without a
   // session bus, every launch runs on its own.
@@ -147,11 +149,7 @@ void on_activate(GtkApplication* app, gpointer data) {
 }  // namespace
 
 extern "C" void quorvane_window_run(int argc, char** argv, const qv::app::Options* options) {
-  // The page's code runs for a few milliseconds each second. JavaScriptCore's top compiler tier
-  // (FTL) kept compiling it through the first minutes of a polled page: about 10 MB more web
-  // process memory that never came back, and more processor time than the faster code saved.
-  // The lower tiers stay; the web process inherits this environment. A value already set wins.
-  g_setenv("JSC_useFTLJIT", "0", FALSE);
+  qv::app::prepare_web_engine_environment();
 
   Program program;
   program.options = *options;

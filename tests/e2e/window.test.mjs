@@ -51,6 +51,20 @@ describe('the window', () => {
     assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [800, 600]);
   });
 
+  test('on X11 the window process loads no GL driver, and its web process starts with the environment given', async () => {
+    await app.waitFor(`return document.querySelectorAll('nav li button').length === 4`);
+    const pid = app.pid();
+    // The GL drivers' libraries: the GLX and EGL vendors, a DRI driver, the LLVM they bring.
+    const gl = /libGLX_mesa|libEGL_mesa|_dri\.so|libLLVM|libGLX_nvidia|libEGL_nvidia/;
+    const maps = readFileSync(`/proc/${pid}/maps`, 'utf8');
+    assert.deepEqual(maps.split('\n').filter((line) => gl.test(line)), []);
+    const webProcess = childPids(pid).find((p) => comm(p) === 'WebKitWebProces');
+    assert.ok(webProcess, 'the page runs in a web process of the program');
+    const environ = readFileSync(`/proc/${webProcess}/environ`, 'utf8').split('\0');
+    assert.deepEqual(environ.filter((entry) => /^(GDK_GL|__EGL_VENDOR_LIBRARY_FILENAMES)=/.test(entry)), []);
+    assert.ok(environ.includes('JSC_useFTLJIT=0'));
+  });
+
   test('serves every page file byte for byte with its content type, other paths as not found', async () => {
     // Every file of the page directory the program was built from, with its SHA-256 digest.
     const expected = pageFiles().map((file) => ({
