@@ -35,6 +35,8 @@ class SharedSampler {
                                         bool with_processes) const;
   // The readings taken so far.
   uint64_t readings_taken() const;
+  // Now, on the clock the readings are stamped with.
+  double now() const { return clock_(); }
 
   static double steady_seconds();
 
