@@ -8,7 +8,6 @@
 #include "history/recorder.hpp"
 #include "history/writer_lock.hpp"
 #include "metrics/latest_sample.hpp"
-#include "processes/commands.hpp"
 #include "processes/shared_sampler.hpp"
 
 namespace qv::app {
@@ -27,7 +26,7 @@ int run_record(const SysRoot& root, const std::optional<metrics::ListenAddress>&
   options.log = &err;
   options.sample_without_lock = metrics.has_value();
   options.readings = &shared_sampler(root);
-  options.reading_age = kProcessReadingAge;
+  options.reading_age = history::kSharedReadingAge;
   history::Recorder recorder(std::move(options));
   // The first period decides: the lock taken and the file opened, or a clear refusal. With the
   // endpoint the program stays: the machine stays on the scrapers' screens while a window

@@ -118,7 +118,7 @@ void on_startup(GApplication* app, gpointer data) {
       .root = root, .database = qv::history::default_database_path(), .role = "window"};
   // The recorder shares the readings of the page's commands.
   options.readings = &qv::shared_sampler(root);
-  options.reading_age = qv::kProcessReadingAge;
+  options.reading_age = qv::history::kSharedReadingAge;
   // Serving metrics, it samples even while the service writes the history.
   options.sample_without_lock = program.options.metrics.has_value();
   program.recorder = std::make_unique<qv::history::Recorder>(std::move(options));

@@ -12,6 +12,8 @@
 #include "history/readers.hpp"
 #include "history/recorder.hpp"
 #include "history/sampler.hpp"
+#include "processes/reading.hpp"
+#include "processes/shared_sampler.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -148,6 +150,37 @@ TEST_F(RunningFixture, SampleHasTheFixtureFigures) {
   EXPECT_EQ(top.name, "firefox-esr");
   EXPECT_EQ(top.command, "/usr/lib/firefox-esr/firefox-esr");
   EXPECT_FALSE(top.user.empty());
+}
+
+TEST_F(RunningFixture, SamplesShareTheReadingsOfOtherConsumers) {
+  // The machine's shared sampler on a clock of the test's; the page's table takes a reading 1 s
+  // after the recorder's first, and the recorder's next period comes 1.5 s after that.
+  double clock = 100.0;
+  qv::ReadingTaker taker(qv::SysRoot(root), 64);
+  qv::SharedSampler shared([&](bool with) { return taker.take(with); }, [&] { return clock; });
+  Sampler sampler{qv::SysRoot(root), &shared, kSharedReadingAge};
+  EXPECT_FALSE(sampler.take(1'000'000, 100.0).has_value());
+  advance_two_seconds(root);
+  clock = 101.0;
+  shared.latest(1.0, true);  // the page's
+  ASSERT_EQ(shared.readings_taken(), 2u);
+  clock = 102.5;
+  auto sample = sampler.take(1'002'500, 102.5);
+  ASSERT_TRUE(sample);
+  EXPECT_EQ(shared.readings_taken(), 2u);  // the page's reading served the period
+  EXPECT_EQ(sample->time_ms, 1'001'000);   // and the sample is of its instant
+  // Firefox's 2 MB read over the 1 s between the two readings; its 80 ticks of the machine's 800.
+  ASSERT_FALSE(sample->processes.empty());
+  EXPECT_EQ(sample->processes.front().pid, 2044u);
+  EXPECT_DOUBLE_EQ(sample->processes.front().read, 2'000'000.0);
+  EXPECT_DOUBLE_EQ(sample->processes.front().cpu, 10.0);
+
+  // A period that comes early, the last reading still fresh: a reading of its own, of now.
+  clock = 102.6;
+  auto early = sampler.take(1'002'600, 102.6);
+  ASSERT_TRUE(early);
+  EXPECT_EQ(shared.readings_taken(), 3u);
+  EXPECT_EQ(early->time_ms, 1'002'600);
 }
 
 TEST_F(RunningFixture, SampleCarriesTheKernelsCounters) {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "processes/shared_sampler.hpp"
 #include "system/program_output.hpp"
 #include "system/text.hpp"
 #include "test_support.hpp"
@@ -64,6 +68,21 @@ TEST(Memory, CommandAnswersNullsWhenUnreadable) {
   auto words = qv::split_words(lines[1]);  // "Mem:  total  used ..."
   ASSERT_GE(words.size(), 2u) << *free_out;
   EXPECT_EQ(std::to_string(live.value["total"].get<int64_t>()), words[1]) << *free_out;
+}
+
+TEST(Memory, ARecentSharedReadingServesTheCommand) {
+  // A reading of the machine just taken (as the processor figures take one) holds meminfo: the
+  // command answers from it, not from the file changed since.
+  qvtest::ScratchDir dir;
+  const auto meminfo = dir.path / "proc/meminfo";
+  std::filesystem::create_directories(meminfo.parent_path());
+  std::ofstream(meminfo) << "MemTotal: 1000 kB\nMemFree: 400 kB\n";
+  qv::shared_sampler(qv::SysRoot(dir.path)).latest(1.0, false);
+  std::ofstream(meminfo, std::ios::trunc) << "MemTotal: 1000 kB\nMemFree: 300 kB\n";
+  auto reply = qvtest::call("get_mem_info", qv::Json::object(), dir.path);
+  ASSERT_TRUE(reply.ok);
+  EXPECT_EQ(reply.value["total"], 1000 * 1024);
+  EXPECT_EQ(reply.value["free"], 400 * 1024);
 }
 
 }  // namespace

@@ -208,14 +208,62 @@ TEST(SharedReadings, StatusIsReadOnlyForTheUserAndTheCutNameIsMended) {
   EXPECT_EQ(third.find(32)->user, "ann");
   EXPECT_EQ(third.find(32, 6), nullptr);  // the process of start 6 is not found as the new one
 
-  // Its directory's owner changes (new credentials): status is read again.
+  // Its directory's owner changes (new credentials) while its stat stays the same: status is
+  // read again at its next whole reading, within kFullReadEvery readings.
   if (::geteuid() == 0) {
     ASSERT_EQ(::chown((dir.path / "proc/31").c_str(), 1000, 1000), 0);
     write(dir.path / "proc/31/status", "Name:\tx\nPPid:\t1\nUid:\t0\t0\t0\t0\n");
-    auto fourth = taker.take(true);
+    qv::Reading later;
+    for (uint64_t i = 0; i < qv::ReadingTaker::kFullReadEvery && taker.status_reads() == 3; ++i) {
+      later = taker.take(true);
+    }
     EXPECT_EQ(taker.status_reads(), 4u);
-    EXPECT_EQ(fourth.find(31)->user, "root");
+    EXPECT_EQ(later.find(31)->user, "root");
   }
+}
+
+TEST(SharedReadings, ASleepingProcessIsReadWholeOnlyInItsTurn) {
+  // 7 sleeps: its stat does not change, so its io and statm are taken over from the previous
+  // reading until its turn comes; 8 runs: its stat changes, and it is read whole at once.
+  qvtest::ScratchDir dir;
+  write(dir.path / "etc/passwd", "root:x:0:0::/:/bin/sh\n");
+  write(dir.path / "proc/stat", "cpu  10 0 10 80 0 0 0 0 0 0\n");
+  auto process = [&](int pid, int ticks, int read_bytes, int resident_pages) {
+    const auto d = dir.path / "proc" / std::to_string(pid);
+    write(d / "stat", std::to_string(pid) + " (p) S 1 1 1 0 -1 0 0 0 0 0 " + std::to_string(ticks) +
+                          " 1 0 0 20 0 1 0 5\n");
+    write(d / "status", "Name:\tp\nPPid:\t1\nUid:\t0\t0\t0\t0\n");
+    write(d / "io", "read_bytes: " + std::to_string(read_bytes) + "\nwrite_bytes: 0\n");
+    write(d / "statm", "100 " + std::to_string(resident_pages) + " 0 0 0 0 0\n");
+  };
+  process(7, 1, 100, 10);
+  process(8, 1, 100, 10);
+  qv::ReadingTaker taker(qv::SysRoot(dir.path), 64);
+  taker.take(true);  // first seen: both read whole
+  EXPECT_EQ(taker.full_reads(), 2u);
+
+  process(7, 1, 900, 20);  // same stat, new io and statm
+  process(8, 2, 900, 20);  // it ran: a tick more
+  uint64_t readings = 0;
+  bool seen_stale = false;  // a reading found 7's old figures
+  for (; readings < qv::ReadingTaker::kFullReadEvery; ++readings) {
+    auto reading = taker.take(true);
+    const auto* sleeper = reading.find(7);
+    const auto* runner = reading.find(8);
+    ASSERT_TRUE(sleeper && runner);
+    EXPECT_EQ(runner->io.read_bytes, 900u);
+    EXPECT_EQ(runner->resident_kib, 80u);
+    if (sleeper->io.read_bytes == 900u) {
+      EXPECT_EQ(sleeper->resident_kib, 80u);  // io and statm are read together
+      break;
+    }
+    seen_stale = true;
+    EXPECT_EQ(sleeper->io.read_bytes, 100u);
+    EXPECT_EQ(sleeper->resident_kib, 40u);
+  }
+  EXPECT_LT(readings, qv::ReadingTaker::kFullReadEvery);  // its turn came
+  // Until then only its stat was read.
+  EXPECT_EQ(seen_stale, taker.stat_only_reads() > 0);
 }
 
 TEST(SharedReadings, KeptFilesFollowTheProcessesAndStayWithinTheBudget) {

@@ -24,6 +24,10 @@
 
 namespace qv::history {
 
+// How old a reading of the shared sampler may be to serve as a period's: nearly a period, so
+// that the recorder and a page that polls every period share one reading whatever their phase.
+inline constexpr double kSharedReadingAge = 0.875 * static_cast<double>(kPeriodMs) / 1000;
+
 struct RecorderOptions {
   SysRoot root;
   std::filesystem::path database;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <sstream>
 #include <unordered_map>
 
@@ -78,8 +79,14 @@ std::optional<Sample> Sampler::take(int64_t time_ms, double monotonic_s) {
   clock_s_ = monotonic_s;
   const double seconds = monotonic_s - last_monotonic_;
   auto reading = shared_->latest(max_age_, true);
+  // Each sample has a reading of its own: a period that comes early (after a slow one) and
+  // would find the previous sample's reading still fresh takes a new one.
+  if (reading == previous_) reading = shared_->latest(0, true);
   Sample sample;
-  sample.time_ms = time_ms;
+  // The time of the reading, which another consumer may have taken a little before this
+  // period: the processor, memory and process figures are of that instant.
+  const double age = std::max(0.0, shared_->now() - reading->monotonic_s);
+  sample.time_ms = time_ms - std::llround(age * 1000);
   machine_figures(sample, *reading, seconds, monotonic_s);
   sample.processes = process_figures(*reading);
   previous_ = std::move(reading);

@@ -23,8 +23,9 @@ namespace qv::history {
 class Sampler {
  public:
   // Samples through `shared` (the machine's shared sampler, whose readings are taken on its own
-  // clock), reusing a reading younger than `max_age` seconds. Without one, through a sampler of
-  // its own that takes a reading at every call, timed by the calls' `monotonic_s`.
+  // clock), reusing a reading younger than `max_age` seconds (never the previous sample's); the
+  // sample then bears the reading's time. Without one, through a sampler of its own that takes a
+  // reading at every call, timed by the calls' `monotonic_s`.
   explicit Sampler(SysRoot root, SharedSampler* shared = nullptr, double max_age = 0);
   Sampler(const Sampler&) = delete;  // a sampler of its own reads this one's clock
   Sampler& operator=(const Sampler&) = delete;

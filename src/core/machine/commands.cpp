@@ -16,7 +16,19 @@
 
 namespace qv {
 
+namespace {
+
+// The performance page asks for the memory with the processors, whose reading holds meminfo: a
+// reading this recent serves it.
+constexpr double kMemoryReadingAge = 1.0;
+
+}  // namespace
+
 Outcome get_mem_info_command(const Json&, const CommandEnv& env) {
+  // It runs on the thread that receives the messages, so it never waits for a reading: without
+  // a recent one it reads the file itself.
+  auto reading = shared_sampler(env.root).recent(kMemoryReadingAge, false);
+  if (reading && reading->meminfo) return Outcome::ok(to_json(parse_meminfo(*reading->meminfo)));
   return Outcome::ok(to_json(get_mem_info(env.root)));
 }
 

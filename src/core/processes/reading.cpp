@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <functional>
+#include <string_view>
 
 #include "processes/names.hpp"
 #include "system/text.hpp"
@@ -76,6 +78,7 @@ Reading ReadingTaker::take(bool with_processes) {
 
 void ReadingTaker::read_processes(Reading& reading, const std::vector<uint32_t>& pids) {
   reading.has_processes = true;
+  ++readings_;
   passwd_.reset();
   std::string buffer;
   buffer.reserve(4096);
@@ -113,6 +116,12 @@ bool ReadingTaker::read_one(uint32_t pid, ProcessEntry& entry, Known& known, std
     known = Known{};
     known.start_time = stat->start_time;
   }
+  // Unchanged since the previous reading, and not this process's turn to be read whole: what
+  // the rest of its files said then still stands.
+  const uint64_t stat_hash = std::hash<std::string_view>{}(buffer);
+  const bool whole =
+      !known.uid || stat_hash != known.stat_hash || (pid + readings_) % kFullReadEvery == 0;
+  known.stat_hash = stat_hash;
   // The name: made again only when the kernel's changes (a program may rename itself).
   if (known.comm != *comm) {
     known.comm = std::string(*comm);
@@ -131,35 +140,43 @@ bool ReadingTaker::read_one(uint32_t pid, ProcessEntry& entry, Known& known, std
   }
   entry.stat = std::move(*stat);
 
-  // The user: status is read when the process is first seen, and again when its directory's
-  // owner changes (new credentials, or it became undumpable).
   sysinfo::Fd scratch;
-  int dir = kept_.directory(proc, pid, scratch);
-  struct stat owner {};
-  const bool owned = dir >= 0 && ::fstat(dir, &owner) == 0;
-  if (!known.uid || (owned && owner.st_uid != known.owner)) {
-    char id[16];
-    *std::to_chars(id, id + 15, pid).ptr = '\0';
-    ++status_reads_;
-    std::string status;
-    if (!proc_.read(id, "status", status)) return false;
-    known.uid = status_real_uid(status);
-    if (!known.uid) return false;
-    known.owner = owned ? owner.st_uid : 0;
+  int dir = -1;
+  if (whole || !passes_.empty()) dir = kept_.directory(proc, pid, scratch);
+  if (whole) {
+    ++full_reads_;
+    // The user: status is read when the process is first seen, and again when its directory's
+    // owner changes (new credentials, or it became undumpable).
+    struct stat owner {};
+    const bool owned = dir >= 0 && ::fstat(dir, &owner) == 0;
+    if (!known.uid || (owned && owner.st_uid != known.owner)) {
+      char id[16];
+      *std::to_chars(id, id + 15, pid).ptr = '\0';
+      ++status_reads_;
+      std::string status;
+      if (!proc_.read(id, "status", status)) return false;
+      known.uid = status_real_uid(status);
+      if (!known.uid) return false;
+      known.owner = owned ? owner.st_uid : 0;
+    }
+    if (!known.io_refused) {
+      if (kept_.read(proc, pid, KeptFile::Io, buffer)) {
+        known.io = sysinfo::parse_io(buffer);
+      } else if (errno == EACCES || errno == EPERM) {
+        known.io_refused = true;  // another user's process: unreadable for its whole life
+      }
+    }
+    known.resident_kib.reset();
+    if (kept_.read(proc, pid, KeptFile::Statm, buffer)) {
+      known.resident_kib = parse_statm_resident_kib(buffer);
+    }
+  } else {
+    ++stat_only_reads_;
   }
   entry.name = known.name;
   entry.user = user_name(*known.uid);
-
-  if (!known.io_refused) {
-    if (kept_.read(proc, pid, KeptFile::Io, buffer)) {
-      entry.io = sysinfo::parse_io(buffer);
-    } else if (errno == EACCES || errno == EPERM) {
-      known.io_refused = true;  // another user's process: unreadable for its whole life
-    }
-  }
-  if (kept_.read(proc, pid, KeptFile::Statm, buffer)) {
-    entry.resident_kib = parse_statm_resident_kib(buffer);
-  }
+  entry.io = known.io;
+  entry.resident_kib = known.resident_kib;
   for (const auto& pass : passes_) pass(entry, dir);
   return true;
 }

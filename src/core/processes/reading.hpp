@@ -55,6 +55,14 @@ using ProcessPass = std::function<void(const ProcessEntry& entry, int process_di
 // first seen and again only when its directory's owner changes, which a change of credentials
 // does), its mended name (made again only when stat's name changes) and the user names (asked
 // only for a user id not seen before). Used by one thread at a time.
+//
+// Most processes sleep through most readings. A process whose stat text is byte for byte what
+// the previous reading found has not run long enough to move its processor times, and its io,
+// statm and owner are taken over from that reading rather than read again; every process is
+// still read whole at least once every kFullReadEvery readings (in turns, a share of the
+// processes at each reading), so that what changes without the process running (its resident
+// size shrunk by reclaim, I/O counted under a single tick, new credentials) is seen within
+// that many readings. stat itself is read at every reading: it is what tells.
 class ReadingTaker {
  public:
   // `descriptor_budget`: the per-process descriptors it may keep open at once.
@@ -65,10 +73,19 @@ class ReadingTaker {
   // For tests and benches: the files kept open, and the status files read so far.
   const KeptFiles& kept() const { return kept_; }
   uint64_t status_reads() const { return status_reads_; }
+  // Processes read whole (stat, io, statm and the owner) and processes whose stat alone was read.
+  uint64_t full_reads() const { return full_reads_; }
+  uint64_t stat_only_reads() const { return stat_only_reads_; }
+
+  // A process is read whole at least once in this many readings.
+  static constexpr uint64_t kFullReadEvery = 5;
 
  private:
   struct Known {
     uint64_t start_time = 0;
+    uint64_t stat_hash = 0;  // of the whole stat text at the previous reading
+    sysinfo::IoCounters io;  // the last figures read, taken over while stat is unchanged
+    std::optional<uint64_t> resident_kib;
     uint32_t owner = 0;           // the directory's owner when status was last read
     std::string comm;             // stat's name as bytes when the name was last made
     std::string name;             // the name shown
@@ -87,6 +104,9 @@ class ReadingTaker {
   std::optional<UserNames> passwd_;  // read at most once a reading, for a user id not seen before
   std::vector<ProcessPass> passes_;
   uint64_t status_reads_ = 0;
+  uint64_t full_reads_ = 0;
+  uint64_t stat_only_reads_ = 0;
+  uint64_t readings_ = 0;  // readings with the processes taken so far
 };
 
 // The descriptors a taker may keep: half of what the limit leaves beyond a reserve for the rest

@@ -27,20 +27,21 @@ double SharedSampler::steady_seconds() {
 SharedSampler::SharedSampler(Take take, Clock clock)
     : take_(std::move(take)), clock_(std::move(clock)) {}
 
+std::shared_ptr<const Reading> SharedSampler::recent(double max_age, bool with_processes) const {
+  std::lock_guard guard(kept_);
+  const double now = clock_();
+  for (auto it = readings_.rbegin(); it != readings_.rend(); ++it) {
+    if (now - (*it)->monotonic_s >= max_age) break;
+    if (fits(**it, with_processes)) return *it;
+  }
+  return nullptr;
+}
+
 std::shared_ptr<const Reading> SharedSampler::latest(double max_age, bool with_processes) {
-  auto fresh = [&]() -> std::shared_ptr<const Reading> {
-    std::lock_guard guard(kept_);
-    const double now = clock_();
-    for (auto it = readings_.rbegin(); it != readings_.rend(); ++it) {
-      if (now - (*it)->monotonic_s >= max_age) break;
-      if (fits(**it, with_processes)) return *it;
-    }
-    return nullptr;
-  };
-  if (auto reading = fresh()) return reading;
+  if (auto reading = recent(max_age, with_processes)) return reading;
   std::lock_guard taking(taking_);
   // Another caller may have taken one while this one waited.
-  if (auto reading = fresh()) return reading;
+  if (auto reading = recent(max_age, with_processes)) return reading;
   const double at = clock_();
   auto reading = std::make_shared<Reading>(take_(with_processes));
   reading->monotonic_s = at;

@@ -29,12 +29,17 @@ class SharedSampler {
   // The latest reading when it was taken less than `max_age` seconds ago (and holds the
   // processes, when `with_processes`); otherwise one taken now.
   std::shared_ptr<const Reading> latest(double max_age, bool with_processes);
+  // The latest reading when one taken less than `max_age` seconds ago is kept, else nothing:
+  // never takes one, so it never waits (for a caller that must not block).
+  std::shared_ptr<const Reading> recent(double max_age, bool with_processes) const;
   // The newest kept reading taken at least `interval` seconds before `now` (holding the
   // processes, when `with_processes`); nothing when none is kept.
   std::shared_ptr<const Reading> before(const Reading& now, double interval,
                                         bool with_processes) const;
   // The readings taken so far.
   uint64_t readings_taken() const;
+  // Now, on the clock the readings are stamped with.
+  double now() const { return clock_(); }
 
   static double steady_seconds();
 
