@@ -223,8 +223,9 @@ TEST(SharedReadings, StatusIsReadOnlyForTheUserAndTheCutNameIsMended) {
 }
 
 TEST(SharedReadings, ASleepingProcessIsReadWholeOnlyInItsTurn) {
-  // 7 sleeps: its stat does not change, so its io and statm are taken over from the previous
-  // reading until its turn comes; 8 runs: its stat changes, and it is read whole at once.
+  // 7 sleeps: its stat does not change, so its statm is taken over from the previous reading
+  // until its turn comes, but its io is read every time (it may read or write within a tick);
+  // 8 runs: its stat changes, and it is read whole at once.
   qvtest::ScratchDir dir;
   write(dir.path / "etc/passwd", "root:x:0:0::/:/bin/sh\n");
   write(dir.path / "proc/stat", "cpu  10 0 10 80 0 0 0 0 0 0\n");
@@ -245,7 +246,7 @@ TEST(SharedReadings, ASleepingProcessIsReadWholeOnlyInItsTurn) {
   process(7, 1, 900, 20);  // same stat, new io and statm
   process(8, 2, 900, 20);  // it ran: a tick more
   uint64_t readings = 0;
-  bool seen_stale = false;  // a reading found 7's old figures
+  bool seen_stale = false;  // a reading found 7's old statm
   for (; readings < qv::ReadingTaker::kFullReadEvery; ++readings) {
     auto reading = taker.take(true);
     const auto* sleeper = reading.find(7);
@@ -253,16 +254,13 @@ TEST(SharedReadings, ASleepingProcessIsReadWholeOnlyInItsTurn) {
     ASSERT_TRUE(sleeper && runner);
     EXPECT_EQ(runner->io.read_bytes, 900u);
     EXPECT_EQ(runner->resident_kib, 80u);
-    if (sleeper->io.read_bytes == 900u) {
-      EXPECT_EQ(sleeper->resident_kib, 80u);  // io and statm are read together
-      break;
-    }
+    EXPECT_EQ(sleeper->io.read_bytes, 900u);
+    if (sleeper->resident_kib == 80u) break;
     seen_stale = true;
-    EXPECT_EQ(sleeper->io.read_bytes, 100u);
     EXPECT_EQ(sleeper->resident_kib, 40u);
   }
   EXPECT_LT(readings, qv::ReadingTaker::kFullReadEvery);  // its turn came
-  // Until then only its stat was read.
+  // Until then its statm was not read.
   EXPECT_EQ(seen_stale, taker.stat_only_reads() > 0);
 }
 

@@ -116,8 +116,9 @@ bool ReadingTaker::read_one(uint32_t pid, ProcessEntry& entry, Known& known, std
     known = Known{};
     known.start_time = stat->start_time;
   }
-  // Unchanged since the previous reading, and not this process's turn to be read whole: what
-  // the rest of its files said then still stands.
+  // Unchanged since the previous reading, and not this process's turn to be read whole: its
+  // memory (stat holds the resident and virtual sizes, so statm's figures stand) and its owner
+  // are what they were.
   const uint64_t stat_hash = std::hash<std::string_view>{}(buffer);
   const bool whole =
       !known.uid || stat_hash != known.stat_hash || (pid + readings_) % kFullReadEvery == 0;
@@ -159,19 +160,21 @@ bool ReadingTaker::read_one(uint32_t pid, ProcessEntry& entry, Known& known, std
       if (!known.uid) return false;
       known.owner = owned ? owner.st_uid : 0;
     }
-    if (!known.io_refused) {
-      if (kept_.read(proc, pid, KeptFile::Io, buffer)) {
-        known.io = sysinfo::parse_io(buffer);
-      } else if (errno == EACCES || errno == EPERM) {
-        known.io_refused = true;  // another user's process: unreadable for its whole life
-      }
-    }
     known.resident_kib.reset();
     if (kept_.read(proc, pid, KeptFile::Statm, buffer)) {
       known.resident_kib = parse_statm_resident_kib(buffer);
     }
   } else {
     ++stat_only_reads_;
+  }
+  // The disk counters are read every time: a process can read or write within one clock tick
+  // without its stat text changing, and its speeds would then show late.
+  if (!known.io_refused) {
+    if (kept_.read(proc, pid, KeptFile::Io, buffer)) {
+      known.io = sysinfo::parse_io(buffer);
+    } else if (errno == EACCES || errno == EPERM) {
+      known.io_refused = true;  // another user's process: unreadable for its whole life
+    }
   }
   entry.name = known.name;
   entry.user = user_name(*known.uid);
