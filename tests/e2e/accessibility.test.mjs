@@ -171,27 +171,38 @@ describe('the accessibility tree', () => {
     await app.execute(`document.querySelector('[role="grid"]').focus()`);
     const before = await app.execute(`return document.querySelector('tbody tr[aria-selected="true"]')?.dataset.pid ?? null`);
     await pressKeys(app, KEYS.ArrowDown);
-    const reached = await app.waitFor(
-      `const row = document.querySelector('tbody tr[aria-selected="true"]');
+    const SELECTED = `const row = document.querySelector('tbody tr[aria-selected="true"]');
        const grid = document.querySelector('[role="grid"]');
        return row && row.dataset.pid !== arguments[0] && grid.getAttribute('aria-activedescendant') === row.id &&
-         { pid: row.dataset.pid, name: row.cells[3].textContent, label: row.getAttribute('aria-label') };`,
-      { args: [before] },
-    );
+         { pid: row.dataset.pid, name: row.cells[3].textContent, label: row.getAttribute('aria-label') };`;
+    let reached = await app.waitFor(SELECTED, { args: [before] });
     // Read as the process's name and its figures, the pid among them.
     assert.ok(reached.label.startsWith(`${reached.name}, `), reached.label);
     assert.ok(reached.label.includes(`, PID ${reached.pid},`), reached.label);
-    const { nodes } = await waitForTree(
-      // Its figures move with each refresh: the row is known by its name and pid.
-      (ns) =>
-        ns.some(
-          (n) =>
-            n.role === 'table row' &&
-            n.states.includes('selected') &&
-            n.name.startsWith(`${reached.name}, `) &&
-            n.name.includes(`, PID ${reached.pid},`),
-        ),
-      `the reached row named like "${reached.label}"`,
+    // Its figures move with each refresh: the row is known by its name and pid. The machine's
+    // processes come and go: when the reached one has ended, the keys reach the next row.
+    const shows = (ns, row) =>
+      ns.some(
+        (n) =>
+          n.role === 'table row' &&
+          n.states.includes('selected') &&
+          n.name.startsWith(`${row.name}, `) &&
+          n.name.includes(`, PID ${row.pid},`),
+      );
+    const nodes = await until(
+      () => `the accessibility tree to show the reached row named like "${reached.label}"`,
+      async () => {
+        const ns = await tree();
+        if (shows(ns, reached)) return ns;
+        let now = await app.execute(SELECTED, [null]);
+        if (!now) {
+          await pressKeys(app, KEYS.ArrowDown);
+          now = await app.execute(SELECTED, [null]);
+        }
+        if (now) reached = now;
+        return null;
+      },
+      { timeoutMs: 30000 },
     );
     const headers = nodes.filter((n) => n.role === 'column header');
     assert.deepEqual(
